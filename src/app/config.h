@@ -1,0 +1,28 @@
+// The configuration home and the one way the helper replaces a file in it.
+//
+// `home()` is computed afresh on every call and creates nothing. `write_private` replaces a
+// file all-or-nothing through a sibling temporary file and a rename; the file is readable and
+// writable by its owner only. Neither holds a lock: the Stop registry, the only writer,
+// serialises its own writes.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace app::config {
+
+// `KOV_HOME` when set (unchanged, even empty); else the user's home directory joined with
+// ".kov"; else "./.kov".
+std::filesystem::path home();
+
+// The temporary sibling of `target` in a process with id `pid`: the extension replaced by
+// "tmp{pid}" ("computer-stops.json" -> "computer-stops.tmp4242", "stops" -> "stops.tmp4242").
+std::filesystem::path temporary_sibling(const std::filesystem::path& target, long pid);
+
+// Stores exactly `bytes` at `target`, mode 0600 when created. The parent directory must
+// exist. On failure the target is unchanged.
+common::Status write_private(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace app::config

@@ -1,0 +1,47 @@
+// The one source of time for the helper's logic.
+//
+// Every rule with a long wait (the idle deadline, Stop expiry, guard timeouts, fixed pauses)
+// asks a `Clock`, so tests can run those rules on a `ManualClock` instead of waiting.
+// `real_clock()` is what the product uses. Clocks are safe to use from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace common {
+
+class Clock {
+public:
+    using Monotonic = std::chrono::steady_clock::time_point;
+    using Wall = std::chrono::system_clock::time_point;
+
+    virtual ~Clock() = default;
+    virtual Monotonic now() const = 0;
+    virtual Wall wall_now() const = 0;
+    virtual void sleep_for(std::chrono::nanoseconds duration) = 0;
+};
+
+// The process's real clocks.
+Clock& real_clock();
+
+// A clock that moves only when told. `sleep_for` advances it by the duration at once, so
+// code that pauses runs instantly and deterministically under test.
+class ManualClock final : public Clock {
+public:
+    ManualClock();
+
+    Monotonic now() const override;
+    Wall wall_now() const override;
+    void sleep_for(std::chrono::nanoseconds duration) override { advance(duration); }
+
+    void advance(std::chrono::nanoseconds duration);
+    void set_wall(Wall wall);
+
+private:
+    mutable std::mutex mutex_;
+    Monotonic monotonic_;
+    Wall wall_;
+};
+
+}  // namespace common

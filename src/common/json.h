@@ -1,0 +1,55 @@
+// The helper's JSON reader and compact writer.
+//
+// The reader accepts exactly one JSON text (white space around it allowed) and reports the
+// first syntax error as "{message} at line {line} column {column}", with the messages and
+// positions callers of the wire protocol know: columns count bytes from 1, the line is the
+// 1-based line within the text. Nesting is limited to 127 levels of arrays and objects.
+// Numbers are kept as unsigned or signed 64-bit integers when they are whole and fit, else as
+// correctly rounded doubles; duplicate keys keep the last value.
+//
+// The writer emits compact JSON: no spaces, keys in ascending byte order, only `"`, `\` and
+// U+0000..U+001F escaped, doubles in their shortest round-trip form with ".0" for whole
+// values and exponent form from 1e16 up and below 1e-5 ("1e16", "1.5e-7").
+//
+// Both are reentrant and keep no state between calls.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/json_fwd.h"
+
+namespace common {
+
+struct JsonSyntaxError {
+    std::string message;  // e.g. "expected `,` or `}`"
+    std::size_t line = 1;
+    std::size_t column = 0;
+
+    // "{message} at line {line} column {column}"
+    std::string render() const;
+};
+
+// REQUIRES: `text` is valid UTF-8 (the request reader checks this before parsing).
+std::expected<Json, JsonSyntaxError> parse_json(std::string_view text);
+
+// As `parse_json`, for bytes of unknown encoding (files): a string holding bytes that are
+// not UTF-8 is "invalid unicode code point".
+std::expected<Json, JsonSyntaxError> parse_json_bytes(std::string_view bytes);
+
+// Appends the compact text of `value` to `out`.
+void write_json(std::string& out, const Json& value);
+std::string to_json(const Json& value);
+
+// Appends `text` as a JSON string literal, quotes included.
+void write_json_string(std::string& out, std::string_view text);
+
+// Appends the JSON form of a double (see above). NaN and infinities, which JSON cannot
+// carry, are written as null.
+void write_json_double(std::string& out, double value);
+
+}  // namespace common

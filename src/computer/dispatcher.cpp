@@ -1,0 +1,28 @@
+#include "computer/dispatcher.h"
+
+#include <nlohmann/json.hpp>
+
+#include "computer/request_context.h"
+
+namespace computer {
+
+namespace {
+
+// Operations whose implementation has not landed in this build yet.
+common::Result<common::Json> not_available(const RequestContext& request) {
+    return common::fail("the operation `" + request.op + "` is not available in this build yet");
+}
+
+}  // namespace
+
+common::Result<common::Json> dispatch(DispatcherContext& context, const common::Json& request) {
+    (void)context;
+    RequestContext req = RequestContext::from_request(request);
+    if (req.op == "tool") return not_available(req);
+    if (req.op == "list_apps") return not_available(req);
+    if (req.op == "resolve") return not_available(req);
+    if (req.op == "permissions") return not_available(req);
+    return common::fail("unknown op `" + req.op + "`");
+}
+
+}  // namespace computer

@@ -1,0 +1,18 @@
+// The single entry from the request loop into the helper's work.
+//
+// `dispatch` reads the request's shared members, picks the operation by its exact "op" name
+// and returns the operation's result or error unchanged. It runs on the request thread only,
+// one request at a time; the `DispatcherContext` it is lent lives as long as the loop.
+#pragma once
+
+#include "common/error.h"
+#include "common/json_fwd.h"
+
+namespace computer {
+
+// State kept between requests for the life of the request loop.
+struct DispatcherContext {};
+
+common::Result<common::Json> dispatch(DispatcherContext& context, const common::Json& request);
+
+}  // namespace computer

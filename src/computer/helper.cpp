@@ -1,0 +1,127 @@
+#include "computer/helper.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "common/file_descriptor.h"
+#include "common/json.h"
+#include "common/utf8.h"
+
+namespace computer::helper {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+
+}  // namespace
+
+void read_lines(int fd, LineQueue& queue) {
+    std::string pending;  // bytes of a line whose "\n" has not arrived yet
+    std::string chunk(kReadChunk, '\0');
+    auto deliver = [&](std::string line) -> bool {
+        if (!common::is_valid_utf8(line)) return false;
+        queue.push(std::move(line));
+        return true;
+    };
+    for (;;) {
+        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::string_view data(chunk.data(), static_cast<std::size_t>(n));
+        bool stop = false;
+        while (!data.empty()) {
+            std::size_t newline = data.find('\n');
+            if (newline == std::string_view::npos) {
+                pending.append(data);
+                break;
+            }
+            std::string line;
+            if (pending.empty()) {
+                line.assign(data.substr(0, newline));
+            } else {
+                pending.append(data.substr(0, newline));
+                line.swap(pending);
+                pending.clear();
+            }
+            data.remove_prefix(newline + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!deliver(std::move(line))) {
+                stop = true;
+                break;
+            }
+        }
+        if (stop) {
+            pending.clear();
+            break;
+        }
+    }
+    // A last line without "\n" is still a request.
+    if (!pending.empty()) deliver(std::move(pending));
+    queue.close();
+}
+
+std::optional<Answer> answer_line(DispatcherContext& context, std::string_view line) {
+    if (common::trim(line).empty()) return std::nullopt;
+    Answer answer;
+    std::string& out = answer.line;
+    auto request = common::parse_json(line);
+    if (!request) {
+        out.append("{\"error\":");
+        common::write_json_string(out, "bad request: " + request.error().render());
+        out.append(",\"id\":null,\"ok\":false}");
+        answer.bad_request = true;
+        return answer;
+    }
+    const common::Json null_id;
+    const common::Json* id = &null_id;
+    if (request->is_object()) {
+        const auto& members = request->get_ref<const common::Json::object_t&>();
+        if (auto found = members.find("id"); found != members.end()) id = &found->second;
+    }
+    auto result = dispatch(context, *request);
+    if (result) {
+        out.append("{\"id\":");
+        common::write_json(out, *id);
+        out.append(",\"ok\":true,\"result\":");
+        common::write_json(out, *result);
+        out.push_back('}');
+    } else {
+        out.append("{\"error\":");
+        common::write_json_string(out, result.error().render());
+        out.append(",\"id\":");
+        common::write_json(out, *id);
+        out.append(",\"ok\":false}");
+    }
+    return answer;
+}
+
+void serve() { serve(ServeOptions{}); }
+
+void serve(const ServeOptions& options) {
+    // The queue outlives the loop: the detached reader may still be blocked in a read when
+    // the loop ends, and the process exits right after.
+    auto* queue = new LineQueue();
+    std::thread([fd = options.input_fd, queue] { read_lines(fd, *queue); }).detach();
+
+    DispatcherContext context;
+    std::string line;
+    for (;;) {
+        std::optional<common::Clock::Monotonic> deadline;
+        auto now = options.clock->now();
+        if (now <= common::Clock::Monotonic::max() - options.idle_timeout) {
+            deadline = now + options.idle_timeout;
+        }
+        if (queue->pop(line, deadline, *options.clock) != LineQueue::Wait::line) return;
+        std::optional<Answer> answer = answer_line(context, line);
+        if (!answer) continue;
+        answer->line.push_back('\n');
+        auto written = common::write_all(options.output_fd, answer->line);
+        // A failed "bad request" answer is dropped; the next failing normal answer ends the
+        // loop.
+        if (!written && !answer->bad_request) return;
+    }
+}
+
+}  // namespace computer::helper
