@@ -1,0 +1,16 @@
+// Resizing a picture to an exact pixel size.
+//
+// Shrinking uses a triangle (tent) filter whose width follows the shrink ratio, so every
+// source pixel contributes and thin lines do not vanish; enlarging is bilinear. Both are
+// separable and in fixed point, cheap next to JPEG decoding. Pure functions; any thread.
+#pragma once
+
+#include "sim/render/image.h"
+
+namespace sim::render {
+
+// `source` resampled to `width` × `height` (each at least 1). An empty source gives an
+// empty picture.
+Image resize_image(const Image& source, int width, int height);
+
+}  // namespace sim::render
