@@ -69,6 +69,8 @@ void main_queue_sync(const std::function<void()>& block) {
     done_signal.wait(lock, [&] { return done; });
 }
 
-bool is_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool is_main_thread() {
+    return ::syscall(SYS_gettid) == ::getpid();
+}
 
 }  // namespace computer::ffi

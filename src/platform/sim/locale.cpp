@@ -4,6 +4,8 @@
 
 namespace computer::ffi {
 
-std::vector<std::string> preferred_languages() { return {"en-US"}; }
+std::vector<std::string> preferred_languages() {
+    return {"en-US"};
+}
 
 }  // namespace computer::ffi

@@ -1,0 +1,31 @@
+// Application bundles on disk and the executable of a process.
+//
+// A bundle is a folder ("Name.app") whose Contents/Info.plist describes it; the calls read
+// the file system afresh each time. Safe on any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "computer/ffi/cf.h"
+
+namespace computer::ffi {
+
+// The bundle at the folder `path`; null when the folder cannot be opened as a bundle.
+Cf bundle_open(std::string_view path);
+
+// The bundle's identifier (a string object), or null when it has none.
+Cf bundle_identifier(CfRef bundle);
+
+// The value of one key of the bundle's information dictionary (a string, number, boolean,
+// array or dictionary object), or null when the key is missing.
+Cf bundle_info_value(CfRef bundle, std::string_view key);
+
+// The path of the executable the process `pid` runs, as bytes (at most 4096); absent when the
+// process is unknown.
+std::optional<std::string> process_executable_path(pid_t pid);
+
+}  // namespace computer::ffi
