@@ -40,4 +40,16 @@ struct ElementInfo {
     bool static_text = false;
 };
 
+// Sets the fields that follow from the others: `static_text` from `role`, and `label` from
+// `title`, else `description`, never for static text. The walk calls it once the attribute
+// fields are filled.
+inline void derive_label(ElementInfo& info) {
+    info.static_text = info.role == "AXStaticText";
+    if (info.static_text) {
+        info.label.reset();
+    } else {
+        info.label = info.title ? info.title : info.description;
+    }
+}
+
 }  // namespace computer::mac
