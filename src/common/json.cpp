@@ -19,14 +19,32 @@ namespace {
 
 constexpr int kMaxDepth = 128;  // the 128th opening bracket is refused
 
-// Bytes that end a run of plain string content.
-constexpr std::array<bool, 256> kStringStop = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = true;
-    table['"'] = true;
-    table['\\'] = true;
-    return table;
-}();
+// Offset of the first byte in `text` from `from` on that needs attention inside a string
+// (a quote, a backslash or a control character), or `text.size()`. Scans eight bytes at a
+// time: string content is the bulk of every request and response.
+std::size_t find_string_stop(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::size_t i = from;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, text.data() + i, 8);
+        // A control character is a byte below 0x20: only those have their top three bits
+        // clear.
+        std::uint64_t control = has_zero(word & 0xE0E0E0E0E0E0E0E0ULL);
+        std::uint64_t quote = has_zero(word ^ (kOnes * '"'));
+        std::uint64_t backslash = has_zero(word ^ (kOnes * '\\'));
+        if (control | quote | backslash) break;
+        i += 8;
+    }
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == '"' || c == '\\') return i;
+        ++i;
+    }
+    return i;
+}
 
 constexpr double kPow10[] = {
     1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,
@@ -145,13 +163,10 @@ private:
             case '0': case '1': case '2': case '3': case '4':
             case '5': case '6': case '7': case '8': case '9':
                 return read_number(out, true);
-            case '"': {
+            case '"':
                 ++pos_;
-                std::string s;
-                if (!read_string(s)) return false;
-                out = std::move(s);
-                return true;
-            }
+                out = Json::string_t();
+                return read_string(out.get_ref<Json::string_t&>());
             case '[':
                 if (depth + 1 >= kMaxDepth) return peek_error("recursion limit exceeded");
                 ++pos_;
@@ -226,7 +241,8 @@ private:
             ++pos_;
             Json value;
             if (!read_value(value, depth)) return false;
-            members.insert_or_assign(key, std::move(value));
+            // Keys usually arrive in order; hinting at the end makes that case cheap.
+            members.insert_or_assign(members.end(), std::move(key), std::move(value));
         }
     }
 
@@ -234,9 +250,7 @@ private:
     bool read_string(std::string& out) {
         std::size_t start = pos_;
         for (;;) {
-            while (pos_ < text_.size() && !kStringStop[static_cast<unsigned char>(text_[pos_])]) {
-                ++pos_;
-            }
+            pos_ = find_string_stop(text_, pos_);
             if (pos_ >= text_.size()) return error("EOF while parsing a string");
             unsigned char c = peek_byte();
             if (c == '"') {
@@ -501,9 +515,9 @@ std::expected<Json, JsonSyntaxError> parse_json_bytes(std::string_view bytes) {
 void write_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = find_string_stop(text, 0); i < text.size();
+         i = find_string_stop(text, i + 1)) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (!kStringStop[c]) continue;
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {

@@ -17,12 +17,16 @@ common::Result<common::Json> not_available(const RequestContext& request) {
 
 common::Result<common::Json> dispatch(DispatcherContext& context, const common::Json& request) {
     (void)context;
+    const std::string op = arg_string(request, "op").value_or("");
+    // An unknown operation does nothing else, so its request needs no context.
+    if (op != "tool" && op != "list_apps" && op != "resolve" && op != "permissions") {
+        return common::fail("unknown op `" + op + "`");
+    }
     RequestContext req = RequestContext::from_request(request);
     if (req.op == "tool") return not_available(req);
     if (req.op == "list_apps") return not_available(req);
     if (req.op == "resolve") return not_available(req);
-    if (req.op == "permissions") return not_available(req);
-    return common::fail("unknown op `" + req.op + "`");
+    return not_available(req);
 }
 
 }  // namespace computer

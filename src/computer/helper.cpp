@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 #include "common/file_descriptor.h"
@@ -18,47 +19,47 @@ constexpr std::size_t kReadChunk = 1 << 16;
 }  // namespace
 
 void read_lines(int fd, LineQueue& queue) {
-    std::string pending;  // bytes of a line whose "\n" has not arrived yet
+    std::string pending;  // the start of a line whose "\n" has not arrived yet
     std::string chunk(kReadChunk, '\0');
-    auto deliver = [&](std::string line) -> bool {
-        if (!common::is_valid_utf8(line)) return false;
-        queue.push(std::move(line));
-        return true;
+    bool valid = true;
+    // Adds one complete line (its "\n" already removed) unless its bytes are not UTF-8.
+    auto add = [&](LineBatch& batch, std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        valid = common::is_valid_utf8(line);
+        if (valid) batch.add(line);
+        return valid;
     };
     for (;;) {
         ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         std::string_view data(chunk.data(), static_cast<std::size_t>(n));
-        bool stop = false;
-        while (!data.empty()) {
+        LineBatch batch;
+        while (valid) {
             std::size_t newline = data.find('\n');
             if (newline == std::string_view::npos) {
                 pending.append(data);
                 break;
             }
-            std::string line;
             if (pending.empty()) {
-                line.assign(data.substr(0, newline));
+                add(batch, data.substr(0, newline));
             } else {
                 pending.append(data.substr(0, newline));
-                line.swap(pending);
+                add(batch, pending);
                 pending.clear();
             }
             data.remove_prefix(newline + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!deliver(std::move(line))) {
-                stop = true;
-                break;
-            }
         }
-        if (stop) {
-            pending.clear();
-            break;
-        }
+        queue.push(std::move(batch));
+        if (!valid) break;
     }
     // A last line without "\n" is still a request.
-    if (!pending.empty()) deliver(std::move(pending));
+    if (valid && !pending.empty()) {
+        LineBatch last;
+        // Only the "\n" is a line end here; a "\r" at the very end stays.
+        if (common::is_valid_utf8(pending)) last.add(pending);
+        queue.push(std::move(last));
+    }
     queue.close();
 }
 
@@ -100,13 +101,15 @@ std::optional<Answer> answer_line(DispatcherContext& context, std::string_view l
 void serve() { serve(ServeOptions{}); }
 
 void serve(const ServeOptions& options) {
+    // Writing to a closed pipe must surface as a failed write, not kill the process.
+    ::signal(SIGPIPE, SIG_IGN);
     // The queue outlives the loop: the detached reader may still be blocked in a read when
     // the loop ends, and the process exits right after.
     auto* queue = new LineQueue();
     std::thread([fd = options.input_fd, queue] { read_lines(fd, *queue); }).detach();
 
     DispatcherContext context;
-    std::string line;
+    std::string_view line;
     for (;;) {
         std::optional<common::Clock::Monotonic> deadline;
         auto now = options.clock->now();

@@ -1,0 +1,79 @@
+// Throughput of the request loop on pipelined small requests, and the resident memory of an
+// idle helper. Runs the real binary: 200 000 unknown-op lines of about 90 bytes from a file,
+// answers to a file, each answer written and flushed on its own.
+//
+//   build/bench/bench_request_loop [path-to-nivra-screen-helper]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kRequests = 200000;
+
+std::string request_file() {
+    std::string path = "/tmp/nivra-bench-requests.jsonl";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kRequests; ++i) {
+        out << "{\"id\":" << i
+            << ",\"op\":\"no_such_operation\",\"session\":\"sess-0042\",\"turn\":\"t-7\","
+               "\"args\":{\"app\":\"Safari\"}}\n";
+    }
+    return path;
+}
+
+double run_once(const std::string& helper, const std::string& input) {
+    auto start = std::chrono::steady_clock::now();
+    std::string command = helper + " __computer < " + input + " > /tmp/nivra-bench-answers.jsonl";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "helper failed\n");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+long idle_resident_kib(const std::string& helper) {
+    int input[2];
+    if (::pipe(input) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::close(input[1]);
+        ::execl(helper.c_str(), helper.c_str(), "__computer", nullptr);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    const char request[] = "{\"id\":1,\"op\":\"x\"}\n";
+    (void)::write(input[1], request, sizeof request - 1);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    long kib = resident_kib(pid);
+    ::close(input[1]);
+    ::waitpid(pid, nullptr, 0);
+    return kib;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string helper = argc > 1 ? argv[1] : std::string(NIVRA_BIN_DIR) + "/nivra-screen-helper";
+    std::string input = request_file();
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) best = std::min(best, run_once(helper, input));
+    std::printf("request loop: %d requests in %.3f s (best of 5): %.0f requests/s\n", kRequests,
+                best, kRequests / best);
+    std::printf("idle helper resident memory: %ld KiB\n", idle_resident_kib(helper));
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "app/config.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/nivra-config-XXXXXX";
+        path_ = ::mkdtemp(name);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ConfigHome, FollowsKovHomeThenTheHomeDirectory) {
+    ::setenv("KOV_HOME", "/tmp/x", 1);
+    EXPECT_EQ(app::config::home(), fs::path("/tmp/x"));
+    ::setenv("KOV_HOME", "", 1);
+    EXPECT_EQ(app::config::home(), fs::path(""));
+    ::setenv("KOV_HOME", " spaced ", 1);
+    EXPECT_EQ(app::config::home(), fs::path(" spaced "));
+    ::unsetenv("KOV_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(app::config::home(), fs::path("/home/someone/.kov"));
+}
+
+TEST(TemporarySibling, ReplacesOrAddsTheExtension) {
+    EXPECT_EQ(app::config::temporary_sibling("/d/computer-stops.json", 4242),
+              fs::path("/d/computer-stops.tmp4242"));
+    EXPECT_EQ(app::config::temporary_sibling("/d/stops", 7), fs::path("/d/stops.tmp7"));
+}
+
+TEST(WritePrivate, LeavesOnlyTheTargetWithOwnerOnlyMode) {
+    TempDir dir;
+    fs::path target = dir.path() / "a.json";
+    ASSERT_TRUE(app::config::write_private(target, "first"));
+    ASSERT_TRUE(app::config::write_private(target, "second, longer"));
+    EXPECT_EQ(contents(target), "second, longer");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"a.json"});
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(WritePrivate, ReusesALeftoverTemporaryFile) {
+    TempDir dir;
+    fs::path target = dir.path() / "stops";
+    fs::path temp = app::config::temporary_sibling(target, ::getpid());
+    std::ofstream(temp) << "a much longer leftover from an earlier failed write";
+    ASSERT_TRUE(app::config::write_private(target, "new"));
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST(WritePrivate, NamesTheTemporaryFileWhenTheDirectoryIsMissing) {
+    TempDir dir;
+    fs::path target = dir.path() / "missing" / "a.json";
+    auto written = app::config::write_private(target, "x");
+    ASSERT_FALSE(written);
+    fs::path temp = dir.path() / "missing" / ("a.tmp" + std::to_string(::getpid()));
+    EXPECT_EQ(written.error().render(),
+              "write " + temp.string() + ": No such file or directory (os error 2)");
+}
+
+TEST(WritePrivate, NamesTheTargetWhenTheRenameFailsAndKeepsIt) {
+    TempDir dir;
+    fs::path target = dir.path() / "occupied";
+    fs::create_directory(target);
+    std::ofstream(target / "keep") << "kept";
+    auto written = app::config::write_private(target, "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message(), "write " + target.string());
+    ASSERT_EQ(written.error().causes().size(), 1u);
+    EXPECT_EQ(contents(target / "keep"), "kept");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "common/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using common::Json;
+using common::parse_json;
+using common::to_json;
+
+std::string error_of(std::string_view text) {
+    auto parsed = parse_json(text);
+    return parsed ? "ok: " + to_json(*parsed) : parsed.error().render();
+}
+
+std::string nested(int levels, char open) {
+    return std::string(static_cast<std::size_t>(levels), open);
+}
+
+TEST(JsonReader, AcceptsNestingUpTo127Levels) {
+    std::string arrays = nested(127, '[') + std::string(127, ']');
+    EXPECT_TRUE(parse_json(arrays).has_value());
+
+    std::string objects;
+    for (int i = 0; i < 126; ++i) objects += "{\"a\":";
+    objects += "[]" + std::string(126, '}');
+    EXPECT_TRUE(parse_json(objects).has_value());
+}
+
+TEST(JsonReader, RefusesThe128thLevelAtItsBracket) {
+    EXPECT_EQ(error_of(nested(128, '[') + std::string(128, ']')),
+              "recursion limit exceeded at line 1 column 128");
+    // Even when the text would fail later anyway, and for very deep input without any stack
+    // trouble.
+    EXPECT_EQ(error_of(nested(100000, '[')), "recursion limit exceeded at line 1 column 128");
+    std::string deep_objects;
+    for (int i = 0; i < 100000; ++i) deep_objects += "{\"a\":";
+    EXPECT_EQ(error_of(deep_objects), "recursion limit exceeded at line 1 column 636");
+}
+
+TEST(JsonReader, ReportsPositionsInBytesAndLines) {
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"\"\xC3\xA9\" x", "trailing characters at line 1 column 6"},
+        {"[\"\xF0\x9F\x98\x80\",]", "trailing comma at line 1 column 9"},
+        {"tru", "EOF while parsing a value at line 1 column 3"},
+        {"[tru]", "expected ident at line 1 column 5"},
+        {"[1,\n2,\n x]", "expected value at line 3 column 2"},
+        {std::string("\"a\0b\"", 5), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {std::string("\0", 1), "expected value at line 1 column 1"},
+        {"1.", "EOF while parsing a value at line 1 column 2"},
+        {"[1.]", "invalid number at line 1 column 4"},
+        {"\"\\u12\"", "EOF while parsing a string at line 1 column 6"},
+        {"[\"\\u12\"]", "invalid escape at line 1 column 7"},
+        {"1e400", "number out of range at line 1 column 5"},
+        {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
+        {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+        {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        {"{1:2}", "key must be a string at line 1 column 2"},
+        {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+        {"[1", "EOF while parsing a list at line 1 column 2"},
+        {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {"{\"a\":1 2}", "expected `,` or `}` at line 1 column 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(error_of(c.text), c.expected);
+    }
+}
+
+TEST(JsonReader, KeepsNumbersAsTheSameNumbers) {
+    struct Case {
+        std::string text, written;
+    };
+    const Case cases[] = {
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551616", "1.8446744073709552e19"},
+        {"-9223372036854775809", "-9.223372036854776e18"},
+        {"-0", "-0.0"},
+        {"1E+2", "100.0"},
+        {"1e15", "1000000000000000.0"},
+        {"1e16", "1e16"},
+        {"0.00001", "0.00001"},
+        {"0.000001", "1e-6"},
+        {"1.5e300", "1.5e300"},
+        {"1e-400", "0.0"},
+        {"-1e-400", "-0.0"},
+        {"0.1", "0.1"},
+        {"123456789012345678901234567890", "1.2345678901234568e29"},
+        {"18446744073709551615.9", "1.8446744073709552e19"},
+        {"1e99999999999", "number out of range at line 1 column 12"},
+        {"0e99999999999", "0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = parse_json(c.text);
+        EXPECT_EQ(parsed ? to_json(*parsed) : parsed.error().render(), c.written);
+    }
+}
+
+TEST(JsonReader, DuplicateKeysKeepTheLastValue) {
+    auto parsed = parse_json(R"({"op":"tool","op":"x","id":1})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(to_json(*parsed), R"({"id":1,"op":"x"})");
+}
+
+TEST(JsonReader, ChecksUtf8OnlyWhenAskedTo) {
+    EXPECT_EQ(common::parse_json_bytes("[\"a\xFF\"]").error().render(),
+              "invalid unicode code point at line 1 column 4");
+    EXPECT_TRUE(common::parse_json_bytes("[\"\xC3\xA9\"]").has_value());
+}
+
+TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
+    Json value = std::string("q\" b\\ \b\f\n\r\t \x01\x1f \x7f \xE2\x80\xA8 /");
+    EXPECT_EQ(to_json(value), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f \xE2\x80\xA8 /\"");
+}
+
+TEST(JsonWriter, SortsKeysByBytesAndWritesCompactly) {
+    auto parsed = parse_json(R"({ "b" : 1, "a" : [ true, null, 2.0 ], "_":{}, "B":"", "é":[]})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(to_json(*parsed), "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
+}
+
+TEST(JsonRoundTrip, OneMegabyteDocumentSurvivesUnchanged) {
+    std::string text = "{\"items\":[";
+    for (int i = 0; text.size() < (1 << 20); ++i) {
+        if (i) text += ",";
+        text += "{\"id\":" + std::to_string(i) + ",\"name\":\"element \\\"" + std::to_string(i) +
+                "\\\" \xE6\x97\xA5\",\"x\":" + std::to_string(i) + ".5}";
+    }
+    text += "]}";
+    auto parsed = parse_json(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(to_json(*parsed), text);
+}
+
+}  // namespace
