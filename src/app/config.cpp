@@ -16,9 +16,6 @@ namespace app::config {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The user's home directory: the environment first, the user database second.
 std::optional<std::string> user_home() {
     if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') return env;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -31,8 +28,6 @@ std::optional<std::string> user_home() {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 fs::path home() {
     if (const char* value = std::getenv("KOV_HOME");

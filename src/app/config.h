@@ -7,11 +7,17 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/error.h"
 
 namespace app::config {
+
+// The user's home directory: HOME when set and not empty, else the user database's entry;
+// absent when neither gives one.
+std::optional<std::string> user_home();
 
 // `KOV_HOME` when set (unchanged, even empty); else the user's home directory joined with
 // ".kov"; else "./.kov".

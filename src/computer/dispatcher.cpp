@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "computer/directory_ops.h"
 #include "computer/request_context.h"
 
 namespace computer {
@@ -24,9 +25,9 @@ common::Result<common::Json> dispatch(DispatcherContext& context, const common::
     }
     RequestContext req = RequestContext::from_request(request);
     if (req.op == "tool") return not_available(req);
-    if (req.op == "list_apps") return not_available(req);
-    if (req.op == "resolve") return not_available(req);
-    return not_available(req);
+    if (req.op == "list_apps") return list_apps(req);
+    if (req.op == "resolve") return resolve(req);
+    return permissions(req);
 }
 
 }  // namespace computer

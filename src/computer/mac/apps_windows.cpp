@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "computer/ffi/cf.h"
+#include "computer/ffi/quartz.h"
+
 namespace computer::mac {
 
 namespace {
@@ -16,6 +19,20 @@ Int saturate(double value, double low, double high) {
     if (value <= low) return static_cast<Int>(low);
     if (value >= high) return static_cast<Int>(high);
     return static_cast<Int>(value);
+}
+
+WindowFacts read_facts(computer::ffi::CfRef window) {
+    namespace ffi = computer::ffi;
+    WindowFacts facts;
+    facts.layer = ffi::cf_number_double(ffi::cf_dictionary_value(window, ffi::kWindowLayer));
+    facts.alpha = ffi::cf_number_double(ffi::cf_dictionary_value(window, ffi::kWindowAlpha));
+    if (auto bounds = ffi::rect_from_bounds(ffi::cf_dictionary_value(window, ffi::kWindowBounds))) {
+        facts.bounds = Rect{bounds->x, bounds->y, bounds->width, bounds->height};
+    }
+    facts.number = ffi::cf_number_double(ffi::cf_dictionary_value(window, ffi::kWindowNumber));
+    facts.owner_pid = ffi::cf_number_double(ffi::cf_dictionary_value(window, ffi::kWindowOwnerPid));
+    facts.owner_name = ffi::cf_string(ffi::cf_dictionary_value(window, ffi::kWindowOwnerName));
+    return facts;
 }
 
 }  // namespace
@@ -39,6 +56,16 @@ std::optional<CountedWindow> count_window(const WindowFacts& facts) {
     if (!facts.number || !facts.owner_pid) return std::nullopt;
     return CountedWindow{facts.owner_name.value_or(""), window_number_from(*facts.number),
                          pid_from(*facts.owner_pid)};
+}
+
+std::vector<CountedWindow> counted_windows() {
+    std::vector<CountedWindow> counted;
+    computer::ffi::Cf list = computer::ffi::copy_on_screen_windows();
+    // Entries that are not dictionaries read as windows without facts and never count.
+    for (computer::ffi::CfRef window : computer::ffi::cf_array_items(list.get())) {
+        if (auto one = count_window(read_facts(window))) counted.push_back(std::move(*one));
+    }
+    return counted;
 }
 
 }  // namespace computer::mac
