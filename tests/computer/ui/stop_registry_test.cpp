@@ -1,0 +1,354 @@
+#include "computer/ui/stop_registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace computer::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using std::nullopt;
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "stops-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class StopRegistryTest : public ::testing::Test {
+  protected:
+    StopRegistryTest() { clock.set_wall(std::chrono::system_clock::time_point(1'700'000'000s)); }
+
+    std::unique_ptr<StopRegistry> open_registry() {
+        return std::make_unique<StopRegistry>(clock, [this] { return home.path(); });
+    }
+    fs::path file() const { return home.path() / "computer-stops.json"; }
+    std::optional<StopMap> on_disk() const { return parse_stops(read_file(file())); }
+
+    void press(StopRegistry& registry, std::string session, std::optional<std::string> turn) {
+        registry.set_current_activity(std::move(session), std::move(turn));
+        registry.record_stop();
+    }
+
+    TempDir home;
+    common::ManualClock clock;
+};
+
+TEST_F(StopRegistryTest, StopLastsForTheRestOfItsTurn) {
+    auto registry = open_registry();
+    press(*registry, "s", "t1");
+    EXPECT_EQ(on_disk(), (StopMap{{"s", Stop{"t1", 1'700'000'000}}}));
+
+    EXPECT_TRUE(registry->is_stopped("s", "t1"));
+    clock.advance(3600s);  // a turn-matched Stop does not expire by time
+    EXPECT_TRUE(registry->is_stopped("s", "t1"));
+    EXPECT_FALSE(registry->is_stopped("other", "t1"));
+    EXPECT_FALSE(registry->is_stopped("", nullopt));
+    EXPECT_FALSE(registry->is_stopped("S", "t1"));  // sessions compare byte for byte
+
+    // The first call of a new turn succeeds and removes the Stop from memory and disk.
+    EXPECT_FALSE(registry->is_stopped("s", "t2"));
+    EXPECT_EQ(on_disk(), StopMap{});
+    EXPECT_EQ(read_file(file()), "{}");
+    EXPECT_FALSE(registry->is_stopped("s", "t1"));
+}
+
+TEST_F(StopRegistryTest, SixHundredSecondRuleWhereATurnIsMissing) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> pressed_turn;
+        std::optional<std::string> checked_turn;
+    };
+    const Case cases[] = {
+        {"pressed without turn, checked with one", nullopt, "t9"},
+        {"pressed without turn, checked without", nullopt, nullopt},
+        {"pressed with turn, checked without", "t1", nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fresh;
+        common::ManualClock fresh_clock;
+        StopRegistry registry(fresh_clock, [&] { return fresh.path(); });
+        registry.set_current_activity("s", c.pressed_turn);
+        registry.record_stop();
+
+        fresh_clock.advance(599s);
+        EXPECT_TRUE(registry.is_stopped("s", c.checked_turn));
+        fresh_clock.advance(999ms);  // 599.999 s is still within the 600 seconds
+        EXPECT_TRUE(registry.is_stopped("s", c.checked_turn));
+        fresh_clock.advance(1ms);
+        EXPECT_FALSE(registry.is_stopped("s", c.checked_turn));
+        EXPECT_EQ(parse_stops(read_file(fresh.path() / "computer-stops.json")), StopMap{});
+        EXPECT_FALSE(registry.is_stopped("s", c.pressed_turn));
+    }
+}
+
+TEST_F(StopRegistryTest, TimesBeforeTheEpochOrInTheFuture) {
+    // A Stop dated in the future counts as just pressed.
+    write_file(file(), R"({"s":{"turn":null,"at":1700000500}})");
+    auto registry = open_registry();
+    EXPECT_TRUE(registry->is_stopped("s", nullopt));
+    clock.advance(1099s);
+    EXPECT_TRUE(registry->is_stopped("s", nullopt));
+    clock.advance(1s);
+    EXPECT_FALSE(registry->is_stopped("s", nullopt));
+
+    // A clock before the epoch records 0 and never lets a turnless Stop expire.
+    clock.set_wall(std::chrono::system_clock::time_point(-5000s));
+    press(*registry, "early", nullopt);
+    EXPECT_EQ(on_disk(), (StopMap{{"early", Stop{nullopt, 0}}}));
+    EXPECT_TRUE(registry->is_stopped("early", nullopt));
+    clock.advance(4000s);
+    EXPECT_TRUE(registry->is_stopped("early", "t"));
+    clock.set_wall(std::chrono::system_clock::time_point(599s));
+    EXPECT_TRUE(registry->is_stopped("early", nullopt));
+    clock.set_wall(std::chrono::system_clock::time_point(600s));
+    EXPECT_FALSE(registry->is_stopped("early", nullopt));
+}
+
+TEST_F(StopRegistryTest, FileFormatIsCompactWithTurnBeforeAt) {
+    auto registry = open_registry();
+    press(*registry, "a\"b", nullopt);
+    EXPECT_EQ(read_file(file()), R"({"a\"b":{"turn":null,"at":1700000000}})");
+    struct stat info {};
+    ASSERT_EQ(::stat(file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(home.path() / ("computer-stops.tmp" + std::to_string(::getpid()))));
+
+    // A new press of the same session replaces its Stop.
+    clock.advance(10s);
+    press(*registry, "a\"b", "t\n2");
+    EXPECT_EQ(read_file(file()), R"({"a\"b":{"turn":"t\n2","at":1700000010}})");
+
+    // A second process reads it back, turn and all.
+    auto restarted = open_registry();
+    EXPECT_TRUE(restarted->is_stopped("a\"b", "t\n2"));
+}
+
+TEST_F(StopRegistryTest, ReadingRules) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<StopMap> stops;
+    };
+    const Case cases[] = {
+        {"empty object", "{}", StopMap{}},
+        {"object form", R"({"s":{"turn":"t","at":5}})", StopMap{{"s", {"t", 5}}}},
+        {"null turn", R"({"s":{"turn":null,"at":5}})", StopMap{{"s", {nullopt, 5}}}},
+        {"missing turn", R"({"s":{"at":5}})", StopMap{{"s", {nullopt, 5}}}},
+        {"members in any order, extras ignored",
+         R"({"s":{"at":5,"x":[1,{"at":1,"at":2}],"turn":"t"}})", StopMap{{"s", {"t", 5}}}},
+        {"array form", R"({"s":["t",7],"u":[null,0]})",
+         StopMap{{"s", {"t", 7}}, {"u", {nullopt, 0}}}},
+        {"largest at", R"({"s":{"at":18446744073709551615}})",
+         StopMap{{"s", {nullopt, 18446744073709551615u}}}},
+        {"white space around", " \n{ \"s\" : { \"at\" : 1 } }\n ", StopMap{{"s", {nullopt, 1}}}},
+        {"empty session", R"({"":{"turn":"t","at":3}})", StopMap{{"", {"t", 3}}}},
+        {"repeated session keeps the last", R"({"s":{"at":1},"s":{"at":2}})",
+         StopMap{{"s", {nullopt, 2}}}},
+        {"missing at", R"({"s":{"turn":"t"}})", nullopt},
+        {"duplicated at", R"({"s":{"at":1,"at":2}})", nullopt},
+        {"duplicated turn", R"({"s":{"turn":"a","turn":null,"at":2}})", nullopt},
+        {"negative at", R"({"s":{"at":-1}})", nullopt},
+        {"fractional at", R"({"s":{"at":1.5}})", nullopt},
+        {"whole float at", R"({"s":{"at":1.0}})", nullopt},
+        {"at beyond 64 bits", R"({"s":{"at":18446744073709551616}})", nullopt},
+        {"string at", R"({"s":{"at":"5"}})", nullopt},
+        {"numeric turn", R"({"s":{"turn":5,"at":5}})", nullopt},
+        {"short array", R"({"s":["t"]})", nullopt},
+        {"long array", R"({"s":["t",1,2]})", nullopt},
+        {"one bad Stop spoils all", R"({"good":{"at":1},"bad":{}})", nullopt},
+        {"trailing text", R"({"s":{"at":1}} x)", nullopt},
+        {"two objects", R"({}{})", nullopt},
+        {"top-level array", R"([])", nullopt},
+        {"stop is a number", R"({"s":5})", nullopt},
+        {"not JSON", "hello", nullopt},
+        {"empty file", "", nullopt},
+        {"truncated", R"({"s":{"at":1)", nullopt},
+        {"invalid UTF-8", "{\"s\xFF\":{\"at\":1}}", nullopt},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse_stops(c.bytes), c.stops);
+    }
+}
+
+TEST_F(StopRegistryTest, MalformedFileStartsEmptyAndIsReplacedOnTheNextPress) {
+    write_file(file(), R"({"s":{"turn":"t"}})");
+    auto registry = open_registry();
+    EXPECT_FALSE(registry->is_stopped("s", "t"));
+    // A check that finds nothing leaves the bad file as it is.
+    EXPECT_EQ(read_file(file()), R"({"s":{"turn":"t"}})");
+    press(*registry, "s", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"s", {"t", 1'700'000'000}}}));
+}
+
+TEST_F(StopRegistryTest, FileIsReadOncePerProcess) {
+    write_file(file(), R"({"s":{"turn":"t","at":1}})");
+    auto registry = open_registry();
+    EXPECT_TRUE(registry->is_stopped("s", "t"));
+    write_file(file(), R"({"other":{"turn":"t","at":1}})");
+    EXPECT_TRUE(registry->is_stopped("s", "t"));
+    EXPECT_FALSE(registry->is_stopped("other", "t"));
+    press(*registry, "x", nullopt);  // the next save overwrites the edit
+    EXPECT_EQ(on_disk(), (StopMap{{"s", {"t", 1}}, {"x", {nullopt, 1'700'000'000}}}));
+}
+
+TEST_F(StopRegistryTest, UnwritableHomeReportsAndStillBlocksUntilExit) {
+    write_file(home.path() / "plain-file", "");
+    const fs::path bad_home = home.path() / "plain-file" / "home";
+    {
+        StopRegistry registry(clock, [&] { return bad_home; });
+        registry.set_current_activity("s", "t");
+        ::testing::internal::CaptureStderr();
+        registry.record_stop();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed,
+                  "kov computer use: could not keep Stop: write " +
+                      (bad_home / ("computer-stops.tmp" + std::to_string(::getpid()))).string() +
+                      ": Not a directory (os error 20)\n");
+        EXPECT_TRUE(registry.is_stopped("s", "t"));
+    }
+    StopRegistry restarted(clock, [&] { return bad_home; });
+    EXPECT_FALSE(restarted.is_stopped("s", "t"));
+}
+
+TEST_F(StopRegistryTest, MissingHomeIsCreated) {
+    const fs::path nested = home.path() / "a" / "b";
+    StopRegistry registry(clock, [&] { return nested; });
+    registry.set_current_activity("s", nullopt);
+    registry.record_stop();
+    EXPECT_TRUE(fs::is_regular_file(nested / "computer-stops.json"));
+}
+
+TEST_F(StopRegistryTest, PressHidesTheOverlayEvenWithoutAnActivity) {
+    auto registry = open_registry();
+    int hides = 0;
+    registry->set_hide_hook([&] { ++hides; });
+    registry->record_stop();
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(fs::exists(file()));  // nothing recorded
+    EXPECT_FALSE(registry->is_stopped("", nullopt));
+
+    press(*registry, "s", nullopt);
+    EXPECT_EQ(hides, 2);
+    EXPECT_TRUE(registry->is_stopped("s", nullopt));
+
+    // The hook may itself check the registry: no lock is held while it runs.
+    registry->set_hide_hook([&] { hides += registry->is_stopped("s", nullopt) ? 10 : 0; });
+    registry->record_stop();
+    EXPECT_EQ(hides, 12);
+}
+
+TEST_F(StopRegistryTest, MoreThan1024StopsAreClearedByTheNextPress) {
+    auto registry = open_registry();
+    for (int i = 0; i < 1024; ++i) {
+        registry->set_current_activity("s" + std::to_string(i), nullopt);
+        registry->record_stop();
+    }
+    press(*registry, "new", nullopt);
+    EXPECT_EQ(on_disk()->size(), 1025u);
+    EXPECT_TRUE(registry->is_stopped("s0", nullopt));
+
+    press(*registry, "last", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"last", {"t", 1'700'000'000}}}));
+    EXPECT_FALSE(registry->is_stopped("s0", nullopt));
+    EXPECT_FALSE(registry->is_stopped("new", nullopt));
+}
+
+// The Stop button presses on its thread while tool calls check on theirs and the overlay
+// moves the activity along: nothing deadlocks and the file is always a whole registry.
+TEST_F(StopRegistryTest, PressesAndChecksOnSeveralThreads) {
+    auto registry = open_registry();
+    std::atomic<int> hides = 0;
+    registry->set_hide_hook([&] { ++hides; });
+    std::atomic<bool> done = false;
+    constexpr int kPresses = 300;
+    registry->set_current_activity("s0", "t0");
+    // Every thread starts its loop only once all four run, so their work overlaps.
+    std::atomic<int> ready = 0;
+    auto start_together = [&] {
+        ++ready;
+        while (ready < 4) std::this_thread::yield();
+    };
+
+    std::thread overlay([&] {
+        start_together();
+        for (int i = 0; !done; ++i) {
+            registry->set_current_activity("s" + std::to_string(i % 4),
+                                           "t" + std::to_string(i % 3));
+        }
+    });
+    std::thread checks([&] {
+        start_together();
+        for (int i = 0; !done; ++i) {
+            (void)registry->is_stopped("s" + std::to_string(i % 4), "t" + std::to_string(i % 5));
+            (void)registry->is_stopped("s0", nullopt);
+        }
+    });
+    std::atomic<int> torn = 0;
+    std::atomic<int> reads = 0;
+    std::thread reader([&] {
+        start_together();
+        while (!done) {
+            if (!fs::exists(file())) continue;
+            ++reads;
+            if (!parse_stops(read_file(file()))) ++torn;
+        }
+    });
+    std::thread presses([&] {
+        start_together();
+        for (int i = 0; i < kPresses; ++i) registry->record_stop();
+    });
+    presses.join();
+    done = true;
+    overlay.join();
+    checks.join();
+    reader.join();
+
+    EXPECT_EQ(hides, kPresses);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    // Memory and disk agree once every thread is done.
+    auto final_stops = on_disk();
+    ASSERT_TRUE(final_stops.has_value());
+    EXPECT_GT(reads, 0);
+    for (const auto& [session, stop] : *final_stops) {
+        SCOPED_TRACE(session);
+        EXPECT_TRUE(registry->is_stopped(session, stop.turn));
+    }
+}
+
+}  // namespace
+}  // namespace computer::ui
