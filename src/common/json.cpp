@@ -1,5 +1,6 @@
 #include "common/json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,15 @@ namespace {
 
 constexpr int kMaxDepth = 128;  // the 128th opening bracket is refused
 
+// Bytes that end a run of plain string content.
+constexpr std::array<bool, 256> kStringStop = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
+
 // Offset of the first byte in `text` from `from` on that needs attention inside a string
 // (a quote, a backslash or a control character), or `text.size()`. Scans eight bytes at a
 // time: string content is the bulk of every request and response.
@@ -26,7 +36,12 @@ std::size_t find_string_stop(std::string_view text, std::size_t from) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    // Most strings (keys, identifiers) are short: look at the first bytes one by one.
+    const std::size_t head_end = std::min(text.size(), from + 16);
     std::size_t i = from;
+    for (; i < head_end; ++i) {
+        if (kStringStop[static_cast<unsigned char>(text[i])]) return i;
+    }
     while (i + 8 <= text.size()) {
         std::uint64_t word;
         __builtin_memcpy(&word, text.data() + i, 8);
@@ -38,11 +53,7 @@ std::size_t find_string_stop(std::string_view text, std::size_t from) {
         if (control | quote | backslash) break;
         i += 8;
     }
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == '"' || c == '\\') return i;
-        ++i;
-    }
+    while (i < text.size() && !kStringStop[static_cast<unsigned char>(text[i])]) ++i;
     return i;
 }
 
@@ -95,7 +106,7 @@ public:
 
     std::expected<Json, JsonSyntaxError> read_document() {
         Json value;
-        if (!read_value(value, 0)) return std::unexpected(std::move(error_));
+        if (!read_value(&value, 0)) return std::unexpected(std::move(error_));
         if (skip_whitespace()) {
             peek_error("trailing characters");
             return std::unexpected(std::move(error_));
@@ -103,8 +114,28 @@ public:
         return value;
     }
 
+    std::expected<JsonObjectIndex, JsonSyntaxError> index_document() {
+        JsonObjectIndex index;
+        index.members.reserve(8);
+        bool ok;
+        if (skip_whitespace() && peek_byte() == '{') {
+            index.is_object = true;
+            ++pos_;
+            ok = read_object(nullptr, 1, &index);
+        } else {
+            ok = read_value(nullptr, 0);
+        }
+        if (!ok) return std::unexpected(std::move(error_));
+        if (skip_whitespace()) {
+            peek_error("trailing characters");
+            return std::unexpected(std::move(error_));
+        }
+        return index;
+    }
+
 private:
-    // Every reading function returns false once `error_` is set.
+    // Every reading function returns false once `error_` is set. A null `out` validates the
+    // text without building a value.
     bool at_end() const { return pos_ >= text_.size(); }
     unsigned char peek_byte() const { return static_cast<unsigned char>(text_[pos_]); }
     // The next byte, or 0 at the end (0 never starts or continues a valid token).
@@ -139,23 +170,23 @@ private:
         return false;
     }
 
-    bool read_value(Json& out, int depth) {
+    bool read_value(Json* out, int depth) {
         if (!skip_whitespace()) return peek_error("EOF while parsing a value");
         switch (peek_byte()) {
             case 'n':
                 ++pos_;
                 if (!read_ident("ull")) return false;
-                out = nullptr;
+                if (out) *out = nullptr;
                 return true;
             case 't':
                 ++pos_;
                 if (!read_ident("rue")) return false;
-                out = true;
+                if (out) *out = true;
                 return true;
             case 'f':
                 ++pos_;
                 if (!read_ident("alse")) return false;
-                out = false;
+                if (out) *out = false;
                 return true;
             case '-':
                 ++pos_;
@@ -165,8 +196,12 @@ private:
                 return read_number(out, true);
             case '"':
                 ++pos_;
-                out = Json::string_t();
-                return read_string(out.get_ref<Json::string_t&>());
+                if (!out) {
+                    scratch_.clear();
+                    return read_string(scratch_);
+                }
+                *out = Json::string_t();
+                return read_string(out->get_ref<Json::string_t&>());
             case '[':
                 if (depth + 1 >= kMaxDepth) return peek_error("recursion limit exceeded");
                 ++pos_;
@@ -189,9 +224,12 @@ private:
         return true;
     }
 
-    bool read_array(Json& out, int depth) {
-        out = Json::array();
-        auto& items = out.get_ref<Json::array_t&>();
+    bool read_array(Json* out, int depth) {
+        Json::array_t* items = nullptr;
+        if (out) {
+            *out = Json::array();
+            items = &out->get_ref<Json::array_t&>();
+        }
         bool first = true;
         for (;;) {
             if (!skip_whitespace()) return peek_error("EOF while parsing a list");
@@ -207,14 +245,20 @@ private:
                 if (peek_byte() == ']') return peek_error("trailing comma");
             }
             first = false;
-            items.emplace_back();
-            if (!read_value(items.back(), depth)) return false;
+            Json* item = nullptr;
+            if (items) item = &items->emplace_back();
+            if (!read_value(item, depth)) return false;
         }
     }
 
-    bool read_object(Json& out, int depth) {
-        out = Json::object();
-        auto& members = out.get_ref<Json::object_t&>();
+    // With `index` set (the top level of `index_json_object`), records each member's key and
+    // the span of its value text instead of building values.
+    bool read_object(Json* out, int depth, JsonObjectIndex* index = nullptr) {
+        Json::object_t* members = nullptr;
+        if (out) {
+            *out = Json::object();
+            members = &out->get_ref<Json::object_t&>();
+        }
         bool first = true;
         std::string key;
         for (;;) {
@@ -239,10 +283,17 @@ private:
             if (!skip_whitespace()) return peek_error("EOF while parsing an object");
             if (peek_byte() != ':') return peek_error("expected `:`");
             ++pos_;
+            if (index) {
+                skip_whitespace();
+                std::size_t value_start = pos_;
+                if (!read_value(nullptr, depth)) return false;
+                index->members.emplace_back(key, text_.substr(value_start, pos_ - value_start));
+                continue;
+            }
             Json value;
-            if (!read_value(value, depth)) return false;
+            if (!read_value(members ? &value : nullptr, depth)) return false;
             // Keys usually arrive in order; hinting at the end makes that case cheap.
-            members.insert_or_assign(members.end(), std::move(key), std::move(value));
+            if (members) members->insert_or_assign(members->end(), std::move(key), std::move(value));
         }
     }
 
@@ -337,7 +388,7 @@ private:
     // Numbers follow one state machine so that errors land where callers expect them; the
     // significand and exponent it tracks decide "number out of range", while the value of a
     // float comes from a correctly rounded conversion of the text.
-    bool read_number(Json& out, bool positive) {
+    bool read_number(Json* out, bool positive) {
         std::size_t start = positive ? pos_ : pos_ - 1;
         if (at_end()) return error("EOF while parsing a value");
         unsigned char first = text_[pos_++];
@@ -364,20 +415,20 @@ private:
         if (c == '.') return read_decimal(out, start, positive, significand, 0);
         if (c == 'e' || c == 'E') return read_exponent(out, start, positive, significand, 0);
         if (positive) {
-            out = significand;
+            if (out) *out = significand;
             return true;
         }
         auto negated = static_cast<std::int64_t>(0ULL - significand);
         if (negated >= 0) {
             // -0 and magnitudes beyond the signed range become floats.
-            out = -static_cast<double>(significand);
+            if (out) *out = -static_cast<double>(significand);
         } else {
-            out = negated;
+            if (out) *out = negated;
         }
         return true;
     }
 
-    bool read_long_integer(Json& out, std::size_t start, bool positive, std::uint64_t significand) {
+    bool read_long_integer(Json* out, std::size_t start, bool positive, std::uint64_t significand) {
         std::int64_t exponent = 0;
         for (;;) {
             unsigned char c = peek_or_null();
@@ -394,7 +445,7 @@ private:
         }
     }
 
-    bool read_decimal(Json& out, std::size_t start, bool positive, std::uint64_t significand,
+    bool read_decimal(Json* out, std::size_t start, bool positive, std::uint64_t significand,
                       std::int64_t exponent) {
         ++pos_;  // the '.'
         bool overflowed = false;
@@ -419,7 +470,7 @@ private:
         return finish_float(out, start, positive, significand, exponent);
     }
 
-    bool read_exponent(Json& out, std::size_t start, bool positive, std::uint64_t significand,
+    bool read_exponent(Json* out, std::size_t start, bool positive, std::uint64_t significand,
                        std::int64_t starting_exponent) {
         ++pos_;  // the 'e'
         bool positive_exp = true;
@@ -444,7 +495,7 @@ private:
                 // An exponent past the 32-bit range: zero, or out of range upwards.
                 if (significand != 0 && positive_exp) return error("number out of range");
                 while (peek_or_null() >= '0' && peek_or_null() <= '9') ++pos_;
-                out = positive ? 0.0 : -0.0;
+                if (out) *out = positive ? 0.0 : -0.0;
                 return true;
             }
             exp = exp * 10 + digit;
@@ -453,9 +504,10 @@ private:
         return finish_float(out, start, positive, significand, final_exp);
     }
 
-    bool finish_float(Json& out, std::size_t start, bool positive, std::uint64_t significand,
+    bool finish_float(Json* out, std::size_t start, bool positive, std::uint64_t significand,
                       std::int64_t exponent) {
         if (overflows(significand, exponent)) return error("number out of range");
+        if (!out) return true;
         double value = 0.0;
         std::string_view literal = text_.substr(start, pos_ - start);
         auto [ptr, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
@@ -466,7 +518,7 @@ private:
             value = std::abs(estimate(significand, exponent)) == 0.0 ? 0.0 : estimate(significand, exponent);
             if (!positive) value = -value;
         }
-        out = value;
+        if (out) *out = value;
         return true;
     }
 
@@ -498,6 +550,7 @@ private:
     bool check_utf8_;
     std::size_t pos_ = 0;
     JsonSyntaxError error_;
+    std::string scratch_;  // string content read without building a value
 };
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -510,6 +563,18 @@ std::expected<Json, JsonSyntaxError> parse_json(std::string_view text) {
 
 std::expected<Json, JsonSyntaxError> parse_json_bytes(std::string_view bytes) {
     return Reader(bytes, true).read_document();
+}
+
+std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_view text) {
+    return Reader(text, false).index_document();
+}
+
+const std::string_view* JsonObjectIndex::find(std::string_view key) const {
+    // Duplicate keys: the last one counts, as in a parsed value.
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (it->first == key) return &it->second;
+    }
+    return nullptr;
 }
 
 void write_json_string(std::string& out, std::string_view text) {

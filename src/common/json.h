@@ -18,6 +18,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +42,21 @@ std::expected<Json, JsonSyntaxError> parse_json(std::string_view text);
 // As `parse_json`, for bytes of unknown encoding (files): a string holding bytes that are
 // not UTF-8 is "invalid unicode code point".
 std::expected<Json, JsonSyntaxError> parse_json_bytes(std::string_view bytes);
+
+// A JSON text checked as `parse_json` checks it, with the top-level object's members as
+// their keys and the raw text of their values (in text order, duplicates kept). Nothing else
+// is built, so a caller that needs a few members pays only for those: each value text parses
+// with `parse_json` without error.
+struct JsonObjectIndex {
+    bool is_object = false;
+    std::vector<std::pair<std::string, std::string_view>> members;
+
+    // The value text of the last member named `key`, or null.
+    const std::string_view* find(std::string_view key) const;
+};
+
+// REQUIRES: valid UTF-8. The index's spans point into `text`.
+std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_view text);
 
 // Appends the compact text of `value` to `out`.
 void write_json(std::string& out, const Json& value);

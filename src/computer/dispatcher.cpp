@@ -16,10 +16,10 @@ common::Result<common::Json> not_available(const RequestContext& request) {
 
 }  // namespace
 
-common::Result<common::Json> dispatch(DispatcherContext& context, const common::Json& request) {
+common::Result<common::Json> dispatch(DispatcherContext& context, const Request& request) {
     (void)context;
-    const std::string op = arg_string(request, "op").value_or("");
-    // An unknown operation does nothing else, so its request needs no context.
+    // An unknown operation reads nothing else and does nothing else.
+    const std::string op = request.string_member("op").value_or("");
     if (op != "tool" && op != "list_apps" && op != "resolve" && op != "permissions") {
         return common::fail("unknown op `" + op + "`");
     }

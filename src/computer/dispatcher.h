@@ -7,12 +7,13 @@
 
 #include "common/error.h"
 #include "common/json_fwd.h"
+#include "computer/request.h"
 
 namespace computer {
 
 // State kept between requests for the life of the request loop.
 struct DispatcherContext {};
 
-common::Result<common::Json> dispatch(DispatcherContext& context, const common::Json& request);
+common::Result<common::Json> dispatch(DispatcherContext& context, const Request& request);
 
 }  // namespace computer

@@ -67,7 +67,7 @@ std::optional<Answer> answer_line(DispatcherContext& context, std::string_view l
     if (common::trim(line).empty()) return std::nullopt;
     Answer answer;
     std::string& out = answer.line;
-    auto request = common::parse_json(line);
+    auto request = Request::parse(line);
     if (!request) {
         out.append("{\"error\":");
         common::write_json_string(out, "bad request: " + request.error().render());
@@ -75,16 +75,11 @@ std::optional<Answer> answer_line(DispatcherContext& context, std::string_view l
         answer.bad_request = true;
         return answer;
     }
-    const common::Json null_id;
-    const common::Json* id = &null_id;
-    if (request->is_object()) {
-        const auto& members = request->get_ref<const common::Json::object_t&>();
-        if (auto found = members.find("id"); found != members.end()) id = &found->second;
-    }
+    const common::Json id = request->id();
     auto result = dispatch(context, *request);
     if (result) {
         out.append("{\"id\":");
-        common::write_json(out, *id);
+        common::write_json(out, id);
         out.append(",\"ok\":true,\"result\":");
         common::write_json(out, *result);
         out.push_back('}');
@@ -92,7 +87,7 @@ std::optional<Answer> answer_line(DispatcherContext& context, std::string_view l
         out.append("{\"error\":");
         common::write_json_string(out, result.error().render());
         out.append(",\"id\":");
-        common::write_json(out, *id);
+        common::write_json(out, id);
         out.append(",\"ok\":false}");
     }
     return answer;

@@ -33,15 +33,14 @@ std::optional<std::uint64_t> arg_count(const common::Json& object, std::string_v
     return std::nullopt;
 }
 
-RequestContext RequestContext::from_request(const common::Json& request) {
+RequestContext RequestContext::from_request(const Request& request) {
     RequestContext context;
-    context.op = arg_string(request, "op").value_or("");
-    const common::Json* args = member(request, "args");
-    context.args = args ? *args : common::Json::object();
-    context.session = arg_string(request, "session").value_or("");
-    context.turn = arg_string(request, "turn");
-    context.operator_name = arg_string(request, "operator").value_or("kov");
-    context.tool = arg_string(request, "tool").value_or("");
+    context.op = request.string_member("op").value_or("");
+    context.args = request.member("args").value_or(common::Json::object());
+    context.session = request.string_member("session").value_or("");
+    context.turn = request.string_member("turn");
+    context.operator_name = request.string_member("operator").value_or("kov");
+    context.tool = request.string_member("tool").value_or("");
     return context;
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_fwd.h"
+#include "computer/request.h"
 
 namespace computer {
 
@@ -25,7 +26,7 @@ struct RequestContext {
     std::string operator_name = "kov";  // "operator", else "kov"
     std::string tool;                 // "tool", else empty
 
-    static RequestContext from_request(const common::Json& request);
+    static RequestContext from_request(const Request& request);
 };
 
 // A JSON string member of `object`.
