@@ -1,4 +1,9 @@
-// Reading and writing a 1 MB request/response with the helper's own JSON reader and writer.
+// Reading and writing 1 MB requests and responses with the helper's own JSON reader and
+// writer. Three shapes:
+//   - a request carrying 1 MB of text to type (the largest requests the daemon sends),
+//   - a state response: tree text at its limit, a few hundred elements and a screenshot in
+//     Base64 (the largest responses the helper writes),
+//   - a worst case made only of small objects, where building the values dominates.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,32 +12,54 @@
 
 namespace {
 
-// A response-like document: many small objects with strings, numbers and nesting.
-std::string one_megabyte_document() {
-    std::string text = "{\"id\":1,\"ok\":true,\"result\":{\"elements\":[";
-    for (int i = 0; text.size() < (1 << 20); ++i) {
-        if (i) text += ",";
-        text += "{\"frame\":{\"h\":24.0,\"w\":120.5,\"x\":" + std::to_string(i) +
-                ".25,\"y\":48.0},\"index\":" + std::to_string(i) +
-                ",\"role\":\"AXButton\",\"title\":\"Button number " + std::to_string(i) +
-                " \\u00e9\\\"quoted\\\"\"}";
+constexpr std::size_t kMegabyte = 1 << 20;
+
+std::string typing_request() {
+    std::string text;
+    while (text.size() < kMegabyte) {
+        text += "Dear team,\\n\\tthe \\\"quarterly\\\" numbers are in: caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC "
+                "\\u00e9 \\ud83d\\ude00 and more plain words to type into the document. ";
     }
-    text += "],\"tree\":\"" + std::string(64 << 10, 'x') + "\"}}";
+    return R"({"args":{"app":"com.apple.TextEdit","state_id":"s12","text":")" + text +
+           R"("},"id":7,"op":"tool","operator":"kov","session":"sess-1","tool":"computer_type","turn":"t3"})";
+}
+
+std::string state_response() {
+    std::string text = R"({"id":7,"ok":true,"result":{"app":"Safari","elements":[)";
+    for (int i = 0; i < 400; ++i) {
+        if (i) text += ",";
+        text += R"({"frame":{"h":24.0,"w":120.5,"x":)" + std::to_string(i) +
+                R"(.25,"y":48.0},"index":)" + std::to_string(i) + R"(,"role":"AXButton"})";
+    }
+    text += R"(],"screenshot":{"data":")";
+    const char base64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < 800 * 1024; ++i) text.push_back(base64[(i * 7919) % 64]);
+    text += R"(","height":800,"scale":1.6,"width":1280},"state_id":"s13","tree":")";
+    while (text.size() < kMegabyte - 100) text += R"(  [12] button \"Reload this page\" (enabled)\n)";
+    text += R"(","truncated":false}})";
     return text;
 }
 
-void BM_ReadOneMegabyte(benchmark::State& state) {
-    const std::string text = one_megabyte_document();
+std::string small_objects() {
+    std::string text = "{\"items\":[";
+    for (int i = 0; text.size() < kMegabyte; ++i) {
+        if (i) text += ",";
+        text += "{\"frame\":{\"h\":24.0,\"w\":120.5,\"x\":" + std::to_string(i) +
+                ".25,\"y\":48.0},\"index\":" + std::to_string(i) +
+                ",\"role\":\"AXButton\",\"title\":\"Button number " + std::to_string(i) + "\"}";
+    }
+    return text + "]}";
+}
+
+void read(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto value = common::parse_json(text);
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ReadOneMegabyte)->Unit(benchmark::kMillisecond);
 
-void BM_WriteOneMegabyte(benchmark::State& state) {
-    const std::string text = one_megabyte_document();
+void write(benchmark::State& state, const std::string& text) {
     const common::Json value = *common::parse_json(text);
     std::string out;
     for (auto _ : state) {
@@ -42,7 +69,20 @@ void BM_WriteOneMegabyte(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
-BENCHMARK(BM_WriteOneMegabyte)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTypingRequest(benchmark::State& s) { read(s, typing_request()); }
+void BM_WriteTypingRequest(benchmark::State& s) { write(s, typing_request()); }
+void BM_ReadStateResponse(benchmark::State& s) { read(s, state_response()); }
+void BM_WriteStateResponse(benchmark::State& s) { write(s, state_response()); }
+void BM_ReadSmallObjects(benchmark::State& s) { read(s, small_objects()); }
+void BM_WriteSmallObjects(benchmark::State& s) { write(s, small_objects()); }
+
+BENCHMARK(BM_ReadTypingRequest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTypingRequest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStateResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteStateResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSmallObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSmallObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // answers to a file, each answer written and flushed on its own.
 //
 //   build/bench/bench_request_loop [path-to-nivra-screen-helper]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ long idle_resident_kib(const std::string& helper) {
     if (pid == 0) {
         ::dup2(input[0], 0);
         ::close(input[1]);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
         ::execl(helper.c_str(), helper.c_str(), "__computer", nullptr);
         ::_exit(127);
     }
