@@ -20,6 +20,13 @@ public:
     virtual Monotonic now() const = 0;
     virtual Wall wall_now() const = 0;
     virtual void sleep_for(std::chrono::nanoseconds duration) = 0;
+
+    // How long a thread waiting for a deadline on this clock may block before it reads the
+    // clock again. The real clock moves by itself, so a waiter can sleep until the deadline;
+    // a manual clock moves when a test says so, and waiters must look again soon.
+    virtual std::chrono::nanoseconds recheck_interval() const {
+        return std::chrono::nanoseconds::max();
+    }
 };
 
 // The process's real clocks.
@@ -34,6 +41,9 @@ public:
     Monotonic now() const override;
     Wall wall_now() const override;
     void sleep_for(std::chrono::nanoseconds duration) override { advance(duration); }
+    std::chrono::nanoseconds recheck_interval() const override {
+        return std::chrono::milliseconds(20);
+    }
 
     void advance(std::chrono::nanoseconds duration);
     void set_wall(Wall wall);

@@ -31,7 +31,6 @@ void LineQueue::close() {
 LineQueue::Wait LineQueue::pop(std::string_view& line,
                                std::optional<common::Clock::Monotonic> deadline,
                                const common::Clock& clock) {
-    constexpr auto kLongestSlice = std::chrono::milliseconds(200);
     if (next_ >= current_.lines.size()) {
         std::unique_lock lock(mutex_);
         auto ready = [&] { return !batches_.empty() || closed_; };
@@ -41,8 +40,8 @@ LineQueue::Wait LineQueue::pop(std::string_view& line,
             while (!ready()) {
                 auto now = clock.now();
                 if (now >= *deadline) return Wait::timed_out;
-                ready_.wait_for(lock,
-                                std::min<std::chrono::nanoseconds>(*deadline - now, kLongestSlice));
+                ready_.wait_for(lock, std::min<std::chrono::nanoseconds>(
+                                          *deadline - now, clock.recheck_interval()));
             }
         }
         if (batches_.empty()) return Wait::disconnected;

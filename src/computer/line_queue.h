@@ -38,8 +38,7 @@ public:
     void close();
 
     // Takes the next line into `line`, which stays valid until the next call; waits at most
-    // until `deadline` on `clock` (forever when absent). The wait re-reads the clock at least
-    // every 200 ms, so a manual clock moved by a test ends it too.
+    // until `deadline` on `clock` (forever when absent).
     Wait pop(std::string_view& line, std::optional<common::Clock::Monotonic> deadline,
              const common::Clock& clock);
 
