@@ -102,8 +102,10 @@ void set_warning(common::Json& result, std::string warning) {
 }  // namespace
 
 ScreenshotSetup ScreenshotSetup::system() {
-    return {ffi::system_tool_path(ffi::SystemTool::screencapture),
-            ffi::system_tool_path(ffi::SystemTool::sips), ""};
+    return {.screencapture_path = ffi::system_tool_path(ffi::SystemTool::screencapture),
+            .sips_path = ffi::system_tool_path(ffi::SystemTool::sips),
+            .temporary_directory = "",
+            .screen_capture_allowed = &ffi::screen_capture_allowed};
 }
 
 common::Result<ScreenshotJpeg> capture_window_jpeg(std::uint32_t id, const ScreenshotSetup& setup) {
@@ -133,7 +135,9 @@ common::Result<ScreenshotJpeg> capture_window_jpeg(std::uint32_t id, const Scree
 ScreenshotOutcome screenshot_step(common::Json& result, const std::optional<Rect>& window_frame,
                                   std::optional<std::uint32_t> window_id,
                                   const ScreenshotSetup& setup) {
-    if (!ffi::screen_capture_allowed()) {
+    const auto allowed = setup.screen_capture_allowed ? setup.screen_capture_allowed
+                                                      : &ffi::screen_capture_allowed;
+    if (!allowed()) {
         set_warning(result,
                     "permission_missing: screen_recording. No screenshot; grant Screen Recording "
                     "(computer.permissions {request: true}).");

@@ -36,6 +36,8 @@ struct ScreenshotSetup {
     std::string sips_path;
     // Parent of the capture's directory; empty for the system temporary directory.
     std::string temporary_directory;
+    // Whether Screen Recording is granted; asks nothing of the person.
+    bool (*screen_capture_allowed)() = nullptr;
 
     static ScreenshotSetup system();
 };
