@@ -135,8 +135,8 @@ common::Result<ScreenshotJpeg> capture_window_jpeg(std::uint32_t id, const Scree
 ScreenshotOutcome screenshot_step(common::Json& result, const std::optional<Rect>& window_frame,
                                   std::optional<std::uint32_t> window_id,
                                   const ScreenshotSetup& setup) {
-    const auto allowed = setup.screen_capture_allowed ? setup.screen_capture_allowed
-                                                      : &ffi::screen_capture_allowed;
+    const auto allowed =
+        setup.screen_capture_allowed ? setup.screen_capture_allowed : &ffi::screen_capture_allowed;
     if (!allowed()) {
         set_warning(result,
                     "permission_missing: screen_recording. No screenshot; grant Screen Recording "

@@ -77,8 +77,8 @@ WalkedElement read_walk_reply(ffi::CfRef reply, ffi::CfRef element, ffi::CfRef f
     info.description = telling_text(values[A::description]);
     info.value = value_text(values[A::value]);
     info.enabled = boolean(values[A::enabled]) != std::optional<bool>(false);
-    info.focused = boolean(values[A::focused]) == std::optional<bool>(true) &&
-                   focused != nullptr && ffi::cf_equal(focused, element);
+    info.focused = boolean(values[A::focused]) == std::optional<bool>(true) && focused != nullptr &&
+                   ffi::cf_equal(focused, element);
     info.selected = boolean(values[A::selected]) == std::optional<bool>(true);
     info.frame = frame_of(values[A::position], values[A::size]);
     info.placeholder = telling_text(values[A::placeholder]);

@@ -143,7 +143,7 @@ TEST_F(ScreenshotTest, LargePicturesAreShrunkInProcess) {
         {1600, 1000, {1280, 800}},
         {1281, 720, {1280, 719}},
         {1000, 1601, {800, 1280}},  // 799.5003 rounds up
-        {2001, 999, {1280, 639}},  // not a multiple of an eighth of 1280
+        {2001, 999, {1280, 639}},   // not a multiple of an eighth of 1280
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
