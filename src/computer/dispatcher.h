@@ -7,12 +7,16 @@
 
 #include "common/error.h"
 #include "common/json_fwd.h"
+#include "computer/mac/state_store.h"
 #include "computer/request.h"
 
 namespace computer {
 
 // State kept between requests for the life of the request loop.
-struct DispatcherContext {};
+struct DispatcherContext {
+    // The last captured state per session and application.
+    mac::StateStore states;
+};
 
 common::Result<common::Json> dispatch(DispatcherContext& context, const Request& request);
 
