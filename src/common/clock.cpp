@@ -28,7 +28,13 @@ ManualClock::ManualClock()
 
 Clock::Monotonic ManualClock::now() const {
     std::lock_guard lock(mutex_);
+    ++reads_;
     return monotonic_;
+}
+
+std::uint64_t ManualClock::reads() const {
+    std::lock_guard lock(mutex_);
+    return reads_;
 }
 
 Clock::Wall ManualClock::wall_now() const {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace common {
@@ -48,8 +48,13 @@ public:
     void advance(std::chrono::nanoseconds duration);
     void set_wall(Wall wall);
 
+    // How many times `now()` was read: a test waits for the code under test to have read the
+    // clock (computed its deadline) before it moves the clock.
+    std::uint64_t reads() const;
+
 private:
     mutable std::mutex mutex_;
+    mutable std::uint64_t reads_ = 0;
     Monotonic monotonic_;
     Wall wall_;
 };

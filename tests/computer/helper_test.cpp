@@ -155,18 +155,23 @@ TEST(Serve, EndsAfterTheIdleTimeWithoutALine) {
         computer::helper::serve(options);
         ended = true;
     });
-    input.write("{\"id\":1}\n");
-    // The answer arrives; the idle time starts after it.
-    char buf[256];
-    ASSERT_GT(::read(output.fds[0], buf, sizeof buf), 0);
+    // Sends a request, takes its answer, and waits until the loop has read the clock twice
+    // more: once for its new deadline and once while waiting for the next line.
+    auto exchange = [&](std::string_view request) {
+        input.write(request);
+        char buf[256];
+        ASSERT_GT(::read(output.fds[0], buf, sizeof buf), 0);
+        auto seen = clock.reads();
+        while (clock.reads() < seen + 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    exchange("{\"id\":1}\n");
     clock.advance(std::chrono::seconds(599));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    exchange("{\"id\":2}\n");
+    clock.advance(std::chrono::seconds(599));
+    // 599 s after the last answer (1198 s after the first) the loop still waits.
+    auto seen = clock.reads();
+    while (clock.reads() < seen + 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(ended);
-    input.write("{\"id\":2}\n");
-    ASSERT_GT(::read(output.fds[0], buf, sizeof buf), 0);
-    clock.advance(std::chrono::seconds(599));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(ended);  // 599 s since the last answer, not since the first
     clock.advance(std::chrono::seconds(1));
     loop.join();
     EXPECT_TRUE(ended);
