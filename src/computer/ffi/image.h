@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -37,11 +38,22 @@ class ImageSource {
     std::vector<std::uint8_t> bytes_;
 };
 
-// A decoded picture: 8-bit RGB, rows top to bottom, `width * 3` bytes per row.
+// The platform's own pixel layout for a decoded picture (defined by the implementation).
+struct NativePixels;
+
+// A decoded picture. Pictures the caller builds are 8-bit RGB in `rgb` (rows top to bottom,
+// `width * 3` bytes per row). A thumbnail may instead keep the platform's own layout in
+// `native`, with `rgb` empty, so that re-encoding it skips colour conversions; `encode_jpeg`
+// takes either form.
 struct DecodedImage {
+    DecodedImage() = default;
+    DecodedImage(int width_pixels, int height_pixels, std::vector<std::uint8_t> rgb_pixels)
+        : width(width_pixels), height(height_pixels), rgb(std::move(rgb_pixels)) {}
+
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    std::shared_ptr<const NativePixels> native;
 };
 
 // Copies `bytes` into a source; empty when there are no bytes at all (the platform makes

@@ -8,11 +8,19 @@
 #include "sim/render/resample.h"
 
 namespace computer::ffi {
+
+// Thumbnails stay in the codec's planar YCbCr form between decoding and encoding.
+struct NativePixels {
+    sim::render::YcbcrPlanes planes;
+};
+
 namespace {
+
+using sim::render::PixelSize;
 
 // The exact thumbnail size: the longer side becomes `max_side` (never enlarged), the shorter
 // one keeps the aspect ratio, rounded, at least one pixel.
-sim::render::PixelSize thumbnail_size(sim::render::PixelSize full, int max_side) {
+PixelSize thumbnail_size(PixelSize full, int max_side) {
     const int longer = std::max(full.width, full.height);
     if (longer <= max_side) return full;
     const double ratio = static_cast<double>(max_side) / longer;
@@ -20,6 +28,32 @@ sim::render::PixelSize thumbnail_size(sim::render::PixelSize full, int max_side)
         return side == longer ? max_side : std::max(1, static_cast<int>(std::lround(side * ratio)));
     };
     return {shorten(full.width), shorten(full.height)};
+}
+
+std::optional<DecodedImage> planar_thumbnail(std::span<const std::uint8_t> jpeg,
+                                             sim::render::ScaleFactor factor, PixelSize target) {
+    auto decoded = sim::render::decode_jpeg_planes(jpeg, factor);
+    if (!decoded) return std::nullopt;
+    sim::render::YcbcrPlanes planes{target.width, target.height, decoded->subsampling, {}};
+    const auto sizes = sim::render::plane_sizes(target.width, target.height, decoded->subsampling);
+    if (sizes.size() != decoded->planes.size()) return std::nullopt;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        planes.planes.push_back(sim::render::resize_plane(std::move(decoded->planes[i]),
+                                                          sizes[i].width, sizes[i].height));
+    }
+    DecodedImage image(target.width, target.height, {});
+    image.native = std::make_shared<const NativePixels>(NativePixels{std::move(planes)});
+    return image;
+}
+
+std::optional<DecodedImage> rgb_thumbnail(std::span<const std::uint8_t> jpeg,
+                                          sim::render::ScaleFactor factor, PixelSize target) {
+    auto decoded = sim::render::decode_jpeg(jpeg, factor);
+    if (!decoded) return std::nullopt;
+    sim::render::Image image =
+        sim::render::resize_image(std::move(*decoded), target.width, target.height);
+    if (image.empty()) return std::nullopt;
+    return DecodedImage(image.width, image.height, std::move(image.pixels));
 }
 
 }  // namespace
@@ -34,26 +68,25 @@ std::optional<DecodedImage> create_thumbnail(const ImageSource& source, double m
     const auto full = sim::render::jpeg_header_size(source.bytes());
     if (!full) return std::nullopt;
     const auto target = thumbnail_size(*full, static_cast<int>(std::lround(max_pixel_size)));
-    // Let the decoder's DCT scaling do most of the shrinking, then resample the rest exactly.
+    // The decoder's DCT scaling does most of the shrinking; the rest is resampled exactly.
     const auto factor =
         sim::render::smallest_scale_at_least(*full, std::max(target.width, target.height));
-    auto decoded = sim::render::decode_jpeg(source.bytes(), factor);
-    if (!decoded) return std::nullopt;
-    sim::render::Image image =
-        decoded->width == target.width && decoded->height == target.height
-            ? std::move(*decoded)
-            : sim::render::resize_image(*decoded, target.width, target.height);
-    return DecodedImage{image.width, image.height, std::move(image.pixels)};
+    // Pictures without a planar form (CMYK, say) go through RGB.
+    if (auto planar = planar_thumbnail(source.bytes(), factor, target)) return planar;
+    return rgb_thumbnail(source.bytes(), factor, target);
 }
 
 std::optional<std::vector<std::uint8_t>> encode_jpeg(const DecodedImage& image, double quality) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
-        return std::nullopt;
-    }
     if (!(quality >= 0.0)) quality = 0.0;  // NaN as well
     const int percent = static_cast<int>(std::lround(std::min(quality, 1.0) * 100.0));
-    auto bytes = sim::render::encode_rgb_jpeg(image.rgb, image.width, image.height, percent);
+    common::Result<std::vector<std::uint8_t>> bytes = common::fail("no picture");
+    if (image.native) {
+        const auto& planes = image.native->planes;
+        if (planes.width != image.width || planes.height != image.height) return std::nullopt;
+        bytes = sim::render::encode_jpeg_planes(planes, percent);
+    } else {
+        bytes = sim::render::encode_rgb_jpeg(image.rgb, image.width, image.height, percent);
+    }
     if (!bytes || bytes->empty()) return std::nullopt;
     return std::move(*bytes);
 }

@@ -4,6 +4,7 @@ namespace sim::render {
 
 Image::Image(int w, int h, Rgb fill) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (fill == Rgb{}) return;  // already zero
     for (std::size_t i = 0; i < pixels.size(); i += 3) {
         pixels[i] = fill.r;
         pixels[i + 1] = fill.g;

@@ -1,4 +1,5 @@
-// An 8-bit RGB picture in memory, the unit every renderer, codec and resampler works on.
+// Pictures in memory: 8-bit RGB (the unit the renderer, codec and resampler work on) and
+// single 8-bit planes (a codec's own layout).
 //
 // Rows run top to bottom, pixels left to right, three bytes (red, green, blue) each, no
 // padding. A value type: copy and move freely; not shared between threads while written.
@@ -29,6 +30,13 @@ struct Image {
     std::size_t stride() const { return static_cast<std::size_t>(width) * 3; }
     Rgb at(int x, int y) const;
     void set(int x, int y, Rgb color);
+};
+
+// One 8-bit channel (a codec's luma or chroma plane), rows top to bottom, `width` bytes each.
+struct Plane {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
 };
 
 }  // namespace sim::render

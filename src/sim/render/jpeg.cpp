@@ -52,6 +52,29 @@ common::Result<PixelSize> header_size(tjhandle handle, std::span<const std::uint
     return PixelSize{width, height};
 }
 
+// The decoded size at `factor`, refusing sizes no screen picture has.
+common::Result<PixelSize> checked_output_size(PixelSize full, ScaleFactor factor) {
+    if (static_cast<long long>(full.width) * full.height > kMaxSourcePixels) {
+        return common::fail("JPEG too large to decode");
+    }
+    const PixelSize out = scaled_size(full, factor);
+    if (out.width <= 0 || out.height <= 0 ||
+        static_cast<long long>(out.width) * out.height > kMaxDecodedPixels) {
+        return common::fail("JPEG too large to decode");
+    }
+    return out;
+}
+
+// Scan limit: a progressive picture with thousands of tiny scans would otherwise take
+// minutes. Warnings (a truncated file, say) still give the decoded part, as photo viewers
+// do; the rest stays at the decoder's fill.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+
+common::Status decode_status(tjhandle handle, int status) {
+    if (status == 0 || tjGetErrorCode(handle) == TJERR_WARNING) return {};
+    return common::fail(common::Error("cannot decode JPEG", library_error(handle)));
+}
+
 }  // namespace
 
 common::Result<PixelSize> jpeg_header_size(std::span<const std::uint8_t> jpeg) {
@@ -82,28 +105,118 @@ ScaleFactor smallest_scale_at_least(PixelSize size, int min_longer_side) {
     return best;
 }
 
+// Ink to light, the simple way (no colour profile): each ink darkens its channel, black
+// darkens all three.
+void cmyk_to_rgb(const std::vector<std::uint8_t>& cmyk, Image& image) {
+    for (std::size_t i = 0, o = 0; o < image.pixels.size(); i += 4, o += 3) {
+        const int white = 255 - cmyk[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            image.pixels[o + c] = static_cast<std::uint8_t>((255 - cmyk[i + c]) * white / 255);
+        }
+    }
+}
+
 common::Result<Image> decode_jpeg(std::span<const std::uint8_t> jpeg, ScaleFactor factor) {
     Handle handle = TRY(decompressor());
-    const PixelSize full = TRY(header_size(handle.get(), jpeg));
-    if (static_cast<long long>(full.width) * full.height > kMaxSourcePixels) {
-        return common::fail("JPEG too large to decode");
+    if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                            &width, &height, &subsampling, &colorspace) != 0 ||
+        width <= 0 || height <= 0) {
+        return common::fail("not a JPEG");
     }
-    const PixelSize out = scaled_size(full, factor);
-    if (out.width <= 0 || out.height <= 0 ||
-        static_cast<long long>(out.width) * out.height > kMaxDecodedPixels) {
-        return common::fail("JPEG too large to decode");
-    }
+    const PixelSize out = TRY(checked_output_size({width, height}, factor));
     Image image(out.width, out.height);
-    // Scan limit: a progressive picture with thousands of tiny scans would otherwise take
-    // minutes. Warnings (a truncated file, say) still give the decoded part, as photo
-    // viewers do; the rest stays at the decoder's fill.
-    const int flags = TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                      image.pixels.data(), out.width, 0, out.height, TJPF_RGB, flags) != 0 &&
-        tjGetErrorCode(handle.get()) != TJERR_WARNING) {
-        return common::fail(common::Error("cannot decode JPEG", library_error(handle.get())));
-    }
+    // The library converts ink pictures only to ink pixels.
+    const bool ink = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    std::vector<std::uint8_t> cmyk(ink ? static_cast<std::size_t>(out.width) * out.height * 4 : 0);
+    TRY(decode_status(
+        handle.get(),
+        tjDecompress2(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                      ink ? cmyk.data() : image.pixels.data(), out.width, 0, out.height,
+                      ink ? TJPF_CMYK : TJPF_RGB, kDecodeFlags)));
+    if (ink) cmyk_to_rgb(cmyk, image);
     return image;
+}
+
+std::vector<PixelSize> plane_sizes(int width, int height, int subsampling) {
+    std::vector<PixelSize> sizes;
+    const int count = subsampling == TJSAMP_GRAY ? 1 : 3;
+    for (int c = 0; c < count; ++c) {
+        sizes.push_back(
+            {tjPlaneWidth(c, width, subsampling), tjPlaneHeight(c, height, subsampling)});
+    }
+    return sizes;
+}
+
+common::Result<YcbcrPlanes> decode_jpeg_planes(std::span<const std::uint8_t> jpeg,
+                                               ScaleFactor factor) {
+    Handle handle = TRY(decompressor());
+    if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                            &width, &height, &subsampling, &colorspace) != 0 ||
+        width <= 0 || height <= 0) {
+        return common::fail("not a JPEG");
+    }
+    if (colorspace != TJCS_YCbCr && colorspace != TJCS_GRAY) {
+        return common::fail("JPEG colour space has no planar form");
+    }
+    if (subsampling < 0 || subsampling >= TJ_NUMSAMP)
+        return common::fail("unknown chroma subsampling");
+    const PixelSize out = TRY(checked_output_size({width, height}, factor));
+    YcbcrPlanes picture{out.width, out.height, subsampling, {}};
+    std::vector<unsigned char*> pointers;
+    std::vector<int> strides;
+    for (const PixelSize& size : plane_sizes(out.width, out.height, subsampling)) {
+        if (size.width <= 0 || size.height <= 0) return common::fail("unknown chroma subsampling");
+        picture.planes.push_back(
+            {size.width, size.height,
+             std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * size.height)});
+    }
+    for (Plane& plane : picture.planes) {
+        pointers.push_back(plane.pixels.data());
+        strides.push_back(plane.width);
+    }
+    TRY(decode_status(handle.get(),
+                      tjDecompressToYUVPlanes(
+                          handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                          pointers.data(), out.width, strides.data(), out.height, kDecodeFlags)));
+    return picture;
+}
+
+common::Result<std::vector<std::uint8_t>> encode_jpeg_planes(const YcbcrPlanes& picture,
+                                                             int quality) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > 65535 ||
+        picture.height > 65535 || picture.subsampling < 0 || picture.subsampling >= TJ_NUMSAMP) {
+        return common::fail("cannot encode an empty picture");
+    }
+    const auto sizes = plane_sizes(picture.width, picture.height, picture.subsampling);
+    if (sizes.size() != picture.planes.size())
+        return common::fail("planes do not match the picture");
+    std::vector<const unsigned char*> pointers;
+    std::vector<int> strides;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const Plane& plane = picture.planes[i];
+        if (plane.width != sizes[i].width || plane.height != sizes[i].height ||
+            plane.pixels.size() != static_cast<std::size_t>(plane.width) * plane.height) {
+            return common::fail("planes do not match the picture");
+        }
+        pointers.push_back(plane.pixels.data());
+        strides.push_back(plane.width);
+    }
+    Handle handle(tjInitCompress());
+    if (!handle) return common::fail("cannot start the JPEG encoder");
+    unsigned char* raw = nullptr;
+    unsigned long size = 0;
+    const int status = tjCompressFromYUVPlanes(handle.get(), pointers.data(), picture.width,
+                                               strides.data(), picture.height, picture.subsampling,
+                                               &raw, &size, std::clamp(quality, 1, 100), 0);
+    std::unique_ptr<unsigned char, BufferFreer> owned(raw);
+    if (status != 0) {
+        return common::fail(common::Error("cannot encode JPEG", library_error(handle.get())));
+    }
+    return std::vector<std::uint8_t>(raw, raw + size);
 }
 
 common::Result<std::vector<std::uint8_t>> encode_jpeg(const Image& image, int quality) {

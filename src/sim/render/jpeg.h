@@ -39,6 +39,27 @@ PixelSize scaled_size(PixelSize size, ScaleFactor factor);
 
 common::Result<Image> decode_jpeg(std::span<const std::uint8_t> jpeg, ScaleFactor factor = {});
 
+// A picture in the codec's own form: one luma plane (grey pictures) or luma and two chroma
+// planes at `subsampling` (the library's TJSAMP_* value). Going through this form instead
+// of RGB spares a colour conversion and chroma resampling each way.
+struct YcbcrPlanes {
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    std::vector<Plane> planes;
+};
+
+// Decodes to planes at `factor`; fails (use `decode_jpeg`) for colour spaces without a
+// planar form here, such as CMYK.
+common::Result<YcbcrPlanes> decode_jpeg_planes(std::span<const std::uint8_t> jpeg,
+                                               ScaleFactor factor);
+
+// The plane sizes of a `width` × `height` picture at `subsampling`.
+std::vector<PixelSize> plane_sizes(int width, int height, int subsampling);
+
+common::Result<std::vector<std::uint8_t>> encode_jpeg_planes(const YcbcrPlanes& picture,
+                                                             int quality);
+
 // `quality` 1 ... 100 (clamped); 4:2:0 chroma subsampling like common photo encoders.
 common::Result<std::vector<std::uint8_t>> encode_jpeg(const Image& image, int quality);
 // The same over packed RGB rows held elsewhere (`width * height * 3` bytes).

@@ -12,5 +12,9 @@ namespace sim::render {
 // `source` resampled to `width` × `height` (each at least 1). An empty source gives an
 // empty picture.
 Image resize_image(const Image& source, int width, int height);
+// The same, reusing the source's memory for the result where the shapes allow it.
+Image resize_image(Image&& source, int width, int height);
+// The same for one 8-bit plane.
+Plane resize_plane(Plane&& source, int width, int height);
 
 }  // namespace sim::render

@@ -1,6 +1,7 @@
 #include "computer/ffi/image.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,35 @@ std::vector<std::uint8_t> gradient_jpeg(int width, int height) {
     return sim::render::encode_jpeg(image, 90).value();
 }
 
+// A horizontal brightness ramp with a darker top half, encoded in the given pixel format and
+// chroma subsampling straight through the library (CMYK pictures cannot be made otherwise).
+std::vector<std::uint8_t> ramp_jpeg(int width, int height, int pixel_format, int subsampling) {
+    const int channels = tjPixelSize[pixel_format];
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int level = x * 255 / (width - 1);
+            if (y < height / 2) level = level * 3 / 4;
+            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+            for (int c = 0; c < channels; ++c) {
+                // CMYK stores ink: no ink is white.
+                p[c] = static_cast<unsigned char>(
+                    pixel_format == TJPF_CMYK ? (c == 3 ? 255 - level : 0) : level);
+            }
+        }
+    }
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(encoder, pixels.data(), width, 0, height, pixel_format, &out, &size,
+                          subsampling, 90, 0),
+              0);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(encoder);
+    return bytes;
+}
+
 TEST(ImageThumbnail, ScalesLongerSideToTheLimitExactly) {
     struct Row {
         int width, height;
@@ -50,27 +80,48 @@ TEST(ImageThumbnail, ScalesLongerSideToTheLimitExactly) {
         const auto thumb = create_thumbnail(*source, 1280.0);
         ASSERT_TRUE(thumb);
         EXPECT_EQ((ImagePixelSize{thumb->width, thumb->height}), row.expected);
-        ASSERT_EQ(thumb->rgb.size(), static_cast<std::size_t>(thumb->width) * thumb->height * 3);
         const auto jpeg = encode_jpeg(*thumb, 0.72);
         ASSERT_TRUE(jpeg);
         EXPECT_EQ(decoded_pixel_size(*jpeg), row.expected);
     }
 }
 
-TEST(ImageThumbnail, KeepsTheContentInPlace) {
-    const auto source = image_source_from_data(gradient_jpeg(1600, 1000));
-    const auto thumb = create_thumbnail(*source, 1280.0);
-    ASSERT_TRUE(thumb);
-    const auto pixel = [&](int x, int y, int channel) {
-        return static_cast<int>(
-            thumb->rgb[(static_cast<std::size_t>(y) * thumb->width + x) * 3 + channel]);
+// Colour (planar YCbCr), grey (one plane) and CMYK (no planar form: through RGB) pictures
+// all come out with the content where it was.
+TEST(ImageThumbnail, KeepsTheContentInPlaceForEveryColourForm) {
+    struct Row {
+        const char* name;
+        int pixel_format;
+        int subsampling;
     };
-    // The horizontal ramp goes 0 -> 255 left to right, the vertical one top to bottom.
-    EXPECT_NEAR(pixel(0, 400, 0), 0, 6);
-    EXPECT_NEAR(pixel(640, 400, 0), 128, 6);
-    EXPECT_NEAR(pixel(1279, 400, 0), 255, 6);
-    EXPECT_NEAR(pixel(640, 0, 1), 0, 6);
-    EXPECT_NEAR(pixel(640, 799, 1), 255, 6);
+    const Row rows[] = {{"rgb 4:2:0", TJPF_RGB, TJSAMP_420},
+                        {"rgb 4:4:4", TJPF_RGB, TJSAMP_444},
+                        {"grey", TJPF_GRAY, TJSAMP_GRAY},
+                        {"cmyk", TJPF_CMYK, TJSAMP_444}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto source =
+            image_source_from_data(ramp_jpeg(1600, 1000, row.pixel_format, row.subsampling));
+        ASSERT_TRUE(source);
+        const auto thumb = create_thumbnail(*source, 1280.0);
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ((ImagePixelSize{thumb->width, thumb->height}), (ImagePixelSize{1280, 800}));
+        const auto jpeg = encode_jpeg(*thumb, 0.72);
+        ASSERT_TRUE(jpeg);
+        const auto decoded = sim::render::decode_jpeg(*jpeg);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->width, 1280);
+        ASSERT_EQ(decoded->height, 800);
+        // Brightness ramps up left to right; the top band is darker than the bottom one.
+        const auto luma = [&](int x, int y) {
+            const sim::render::Rgb p = decoded->at(x, y);
+            return (p.r + p.g + p.b) / 3;
+        };
+        EXPECT_NEAR(luma(2, 600), 0, 12);
+        EXPECT_NEAR(luma(640, 600), 128, 12);
+        EXPECT_NEAR(luma(1277, 600), 255, 12);
+        EXPECT_LT(luma(640, 10), luma(640, 790) - 20) << "vertical order lost";
+    }
 }
 
 TEST(ImageThumbnail, RefusesWhatIsNotADecodablePicture) {
