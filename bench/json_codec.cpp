@@ -17,8 +17,10 @@ constexpr std::size_t kMegabyte = 1 << 20;
 std::string typing_request() {
     std::string text;
     while (text.size() < kMegabyte) {
-        text += "Dear team,\\n\\tthe \\\"quarterly\\\" numbers are in: caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC "
-                "\\u00e9 \\ud83d\\ude00 and more plain words to type into the document. ";
+        text +=
+            "Dear team,\\n\\tthe \\\"quarterly\\\" numbers are in: caf\xC3\xA9 "
+            "\xE6\x97\xA5\xE6\x9C\xAC "
+            "\\u00e9 \\ud83d\\ude00 and more plain words to type into the document. ";
     }
     return R"({"args":{"app":"com.apple.TextEdit","state_id":"s12","text":")" + text +
            R"("},"id":7,"op":"tool","operator":"kov","session":"sess-1","tool":"computer_type","turn":"t3"})";
@@ -35,7 +37,8 @@ std::string state_response() {
     const char base64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::size_t i = 0; i < 800 * 1024; ++i) text.push_back(base64[(i * 7919) % 64]);
     text += R"(","height":800,"scale":1.6,"width":1280},"state_id":"s13","tree":")";
-    while (text.size() < kMegabyte - 100) text += R"(  [12] button \"Reload this page\" (enabled)\n)";
+    while (text.size() < kMegabyte - 100)
+        text += R"(  [12] button \"Reload this page\" (enabled)\n)";
     text += R"(","truncated":false}})";
     return text;
 }
@@ -70,12 +73,24 @@ void write(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
-void BM_ReadTypingRequest(benchmark::State& s) { read(s, typing_request()); }
-void BM_WriteTypingRequest(benchmark::State& s) { write(s, typing_request()); }
-void BM_ReadStateResponse(benchmark::State& s) { read(s, state_response()); }
-void BM_WriteStateResponse(benchmark::State& s) { write(s, state_response()); }
-void BM_ReadSmallObjects(benchmark::State& s) { read(s, small_objects()); }
-void BM_WriteSmallObjects(benchmark::State& s) { write(s, small_objects()); }
+void BM_ReadTypingRequest(benchmark::State& s) {
+    read(s, typing_request());
+}
+void BM_WriteTypingRequest(benchmark::State& s) {
+    write(s, typing_request());
+}
+void BM_ReadStateResponse(benchmark::State& s) {
+    read(s, state_response());
+}
+void BM_WriteStateResponse(benchmark::State& s) {
+    write(s, state_response());
+}
+void BM_ReadSmallObjects(benchmark::State& s) {
+    read(s, small_objects());
+}
+void BM_WriteSmallObjects(benchmark::State& s) {
+    write(s, small_objects());
+}
 
 BENCHMARK(BM_ReadTypingRequest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTypingRequest)->Unit(benchmark::kMillisecond);

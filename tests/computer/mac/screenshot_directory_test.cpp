@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 namespace {
@@ -25,11 +24,17 @@ class ScreenshotDirectoryTest : public testing::Test {
 };
 
 TEST_F(ScreenshotDirectoryTest, NameIsAVersion4UuidInHex) {
-    const std::regex form("kov-cu-[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
+    const auto well_formed = [](const std::string& name) {
+        if (name.size() != 39 || !name.starts_with("kov-cu-")) return false;
+        const std::string hex = name.substr(7);
+        if (hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+        // Version 4, RFC 4122 variant.
+        return hex[12] == '4' && std::string("89ab").find(hex[16]) != std::string::npos;
+    };
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         const std::string name = computer::mac::fresh_screenshot_directory_name();
-        EXPECT_TRUE(std::regex_match(name, form)) << name;
+        EXPECT_TRUE(well_formed(name)) << name;
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), 100u);

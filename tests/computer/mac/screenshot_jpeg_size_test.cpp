@@ -60,8 +60,10 @@ TEST(JpegSize, RejectsWhatIsNoJpegOrHasNoFrame) {
     append_segment(length_past_end, 0xE1, 20);
     length_past_end[4] = 0xFF;  // segment length 0xFF16 jumps far past the end
     append_frame(length_past_end, 0xC0, 10, 10);
-    Bytes truncated_frame = jpeg_with(0xC0, 0);
-    truncated_frame.resize(truncated_frame.size() - 15);  // frame header cut inside its size
+    Bytes truncated_frame{0xFF, 0xD8};
+    append_segment(truncated_frame, 0xE0, 14);
+    // The frame header ends inside its width.
+    truncated_frame.insert(truncated_frame.end(), {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x03, 0xE8, 0x06});
 
     const std::pair<const char*, Bytes> cases[] = {
         {"empty", {}},
