@@ -1,6 +1,7 @@
 // The application object and main dispatch queue, as this build provides them: a queue of
 // blocks served by the main thread's event loop.
 #include "computer/ffi/appkit.h"
+#include "platform/sim/desktop_link.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,7 +27,9 @@ MainQueue& main_queue() {
 
 }  // namespace
 
-void make_accessory_application() {}
+void make_accessory_application() {
+    platform::sim::ensure_desktop();
+}
 
 void run_application() {
     MainQueue& queue = main_queue();

@@ -1,0 +1,83 @@
+#include "platform/sim/embedded_desktop.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "sim/desktop.h"
+#include "sim/socket_server.h"
+
+namespace platform::sim {
+
+namespace {
+
+std::string temp_dir() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// Removes the folders of embedded desktops whose process has ended.
+void remove_stale_folders(const std::string& parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with("nivra-sim-")) continue;
+        std::string rest = name.substr(10);
+        std::size_t dash = rest.find('-');
+        if (dash == std::string::npos) continue;
+        long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
+void start_embedded_desktop() {
+    std::string parent = temp_dir();
+    remove_stale_folders(parent);
+    std::string pattern = parent + "/nivra-sim-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("nivra: the simulated desktop could not start");
+        return;
+    }
+    std::string folder = pattern;
+    std::string root = folder + "/root";
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    const char* scene_env = std::getenv("KOV_SIM_SCENE");
+    std::string scene;
+    if (scene_env && *scene_env) {
+        scene = scene_env;
+    } else {
+        scene = NIVRA_SOURCE_DIR;
+        scene.append("/sim/scenes/default.json");
+    }
+    auto desktop = ::sim::Desktop::from_scene(scene, root);
+    if (!desktop) {
+        std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
+                     desktop.error().render().c_str());
+        return;
+    }
+    auto server = ::sim::SocketServer::start(**desktop, folder + "/desktop.sock");
+    if (!server) {
+        std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
+                     server.error().render().c_str());
+        return;
+    }
+    // Both live until the process ends; they are never destroyed, since their threads serve
+    // this process's own connections up to the last moment.
+    (void)desktop->release();
+    ::sim::SocketServer* kept = server->release();
+    ::setenv("KOV_SIM_SOCKET", kept->path().c_str(), 1);
+}
+
+}  // namespace platform::sim

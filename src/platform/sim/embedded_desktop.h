@@ -1,0 +1,15 @@
+// The desktop a helper starts for itself when no KOV_SIM_SOCKET is given: the default scene,
+// served in this process on a private socket, for the rest of the process's life.
+//
+// Its folder is a fresh "nivra-sim-{pid}-XXXXXX" in the temporary directory (mode 0700),
+// holding the socket and the desktop's root; folders of processes that have ended are
+// removed when the next one starts. The scene is KOV_SIM_SCENE if set, else the default
+// scene of the source tree. On success KOV_SIM_SOCKET names the socket.
+#pragma once
+
+namespace platform::sim {
+
+// Starts it; on failure says why on standard error, and the platform stays unreachable.
+void start_embedded_desktop();
+
+}  // namespace platform::sim

@@ -1,0 +1,181 @@
+// Events, posting, the idle timer, the window list and screen-capture permission, through
+// the desktop.
+#include "computer/ffi/quartz.h"
+
+#include "common/utf8.h"
+#include "platform/sim/cf_object.h"
+#include "platform/sim/desktop_link.h"
+#include "platform/sim/wire_values.h"
+
+namespace computer::ffi {
+
+using common::Json;
+using namespace platform::sim;
+
+namespace {
+
+CfEvent* mutable_event(CfRef event) {
+    // Events are the one mutable kind of object: made by these calls, changed before posting.
+    return event && event->kind == CfKind::event
+               ? const_cast<CfEvent*>(static_cast<const CfEvent*>(event))
+               : nullptr;
+}
+
+Cf new_event(EventType type) {
+    Cf event = make_object<CfEvent>();
+    mutable_event(event.get())->type = type;
+    return event;
+}
+
+const char* type_name(EventType type) {
+    switch (type) {
+        case EventType::left_mouse_down:
+            return "left_mouse_down";
+        case EventType::left_mouse_up:
+            return "left_mouse_up";
+        case EventType::right_mouse_down:
+            return "right_mouse_down";
+        case EventType::right_mouse_up:
+            return "right_mouse_up";
+        case EventType::mouse_moved:
+            return "mouse_moved";
+        case EventType::left_mouse_dragged:
+            return "left_mouse_dragged";
+        case EventType::key_down:
+            return "key_down";
+        case EventType::key_up:
+            return "key_up";
+        case EventType::scroll_wheel:
+            return "scroll_wheel";
+        case EventType::other_mouse_down:
+            return "other_mouse_down";
+        case EventType::other_mouse_up:
+            return "other_mouse_up";
+    }
+    return "mouse_moved";
+}
+
+std::string utf8_of(const std::u16string& units) {
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        common::append_utf8(out, c);
+    }
+    return out;
+}
+
+Json event_json(const CfEvent& e) {
+    Json out = {{"type", type_name(e.type)}, {"x", e.location.x}, {"y", e.location.y}};
+    if (e.button) out["button"] = e.button;
+    if (e.click_state) out["click"] = e.click_state;
+    if (e.key_code) out["code"] = e.key_code;
+    if (e.flags) out["flags"] = e.flags;
+    if (!e.unicode.empty()) out["text"] = utf8_of(e.unicode);
+    if (e.vertical_lines) out["v"] = e.vertical_lines;
+    if (e.horizontal_lines) out["h"] = e.horizontal_lines;
+    return out;
+}
+
+void post(Json request, CfRef event) {
+    const CfEvent* e =
+        event && event->kind == CfKind::event ? static_cast<const CfEvent*>(event) : nullptr;
+    if (!e) return;
+    request["op"] = "cg.post";
+    request["ev"] = event_json(*e);
+    (void)call(std::move(request));
+}
+
+bool boolean_call(const char* op) {
+    Reply r = call(Json{{"op", op}});
+    return r.ok() && r.value.is_boolean() && r.value.get<bool>();
+}
+
+}  // namespace
+
+Cf event_source_new() {
+    return make_object<CfEventSource>();
+}
+
+Cf mouse_event_new(CfRef, EventType type, Point at, MouseButton button) {
+    Cf event = new_event(type);
+    mutable_event(event.get())->location = at;
+    mutable_event(event.get())->button = button;
+    return event;
+}
+
+void event_set_click_state(CfRef event, std::int64_t n) {
+    if (CfEvent* e = mutable_event(event)) e->click_state = n;
+}
+
+Cf key_event_new(CfRef, std::uint16_t key_code, bool down) {
+    Cf event = new_event(down ? EventType::key_down : EventType::key_up);
+    mutable_event(event.get())->key_code = key_code;
+    return event;
+}
+
+void event_set_flags(CfRef event, std::uint64_t flags) {
+    if (CfEvent* e = mutable_event(event)) e->flags = flags;
+}
+
+void event_set_unicode(CfRef event, std::u16string_view units) {
+    if (CfEvent* e = mutable_event(event)) e->unicode = std::u16string(units);
+}
+
+Cf scroll_event_new(CfRef, std::int32_t vertical_lines, std::int32_t horizontal_lines) {
+    Cf event = new_event(EventType::scroll_wheel);
+    mutable_event(event.get())->vertical_lines = vertical_lines;
+    mutable_event(event.get())->horizontal_lines = horizontal_lines;
+    return event;
+}
+
+void event_set_location(CfRef event, Point at) {
+    if (CfEvent* e = mutable_event(event)) e->location = at;
+}
+
+void post_event_hid(CfRef event) {
+    post(Json{{"mode", "hid"}}, event);
+}
+
+void post_event_to_pid(pid_t pid, CfRef event) {
+    post(Json{{"mode", "pid"}, {"pid", pid}}, event);
+}
+
+double seconds_since_last_input() {
+    Reply r = call(Json{{"op", "cg.idle"}});
+    // Without a desktop nobody is at the keyboard.
+    if (!r.ok() || !r.value.is_number()) return 1e9;
+    return r.value.get<double>();
+}
+
+Cf copy_on_screen_windows() {
+    Reply r = call(Json{{"op", "cg.windows"}});
+    if (!r.ok()) return {};
+    Cf list = cf_from_wire(r.value);
+    return cf_is_array(list.get()) ? list : Cf{};
+}
+
+std::optional<Rect> rect_from_bounds(CfRef bounds) {
+    if (!cf_is_dictionary(bounds)) return std::nullopt;
+    std::optional<double> x = cf_number_double(cf_dictionary_value(bounds, "X"));
+    std::optional<double> y = cf_number_double(cf_dictionary_value(bounds, "Y"));
+    std::optional<double> w = cf_number_double(cf_dictionary_value(bounds, "Width"));
+    std::optional<double> h = cf_number_double(cf_dictionary_value(bounds, "Height"));
+    if (!x || !y || !w || !h) return std::nullopt;
+    return Rect{*x, *y, *w, *h};
+}
+
+bool screen_capture_allowed() {
+    return boolean_call("cg.capture_allowed");
+}
+bool request_screen_capture() {
+    return boolean_call("cg.capture_request");
+}
+
+}  // namespace computer::ffi

@@ -1,0 +1,581 @@
+// Instantiating applications, windows, menus and accessibility trees from scene descriptions.
+#include "sim/launch.h"
+
+#include <algorithm>
+
+#include "sim/shortcut.h"
+#include "sim/spec_reader.h"
+#include "sim/values.h"
+
+namespace sim {
+
+namespace {
+
+using common::Result;
+using common::Status;
+
+// Repetition of a generated element: its number (from 1) and the offset of its frame.
+struct Generated {
+    std::int64_t n = 0;
+    double dx = 0, dy = 0;
+};
+
+std::string substitute(std::string text, const Generated& gen) {
+    if (gen.n == 0) return text;
+    std::string number = std::to_string(gen.n);
+    for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at)) {
+        text.replace(at, 3, number);
+        at += number.size();
+    }
+    return text;
+}
+
+Json substitute_value(const Json& value, const Generated& gen) {
+    if (value.is_string()) return substitute(value.get<std::string>(), gen);
+    return value;
+}
+
+bool is_text_role(const std::string& role) {
+    return role == "AXTextField" || role == "AXTextArea" || role == "AXComboBox" ||
+           role == "AXSearchField";
+}
+
+std::vector<std::string> default_actions(const std::string& role) {
+    static const std::set<std::string, std::less<>> pressable = {
+        "AXButton", "AXCheckBox",   "AXRadioButton",        "AXMenuItem", "AXMenuBarItem",
+        "AXLink",   "AXMenuButton", "AXDisclosureTriangle", "AXTab",      "AXCell"};
+    if (role == "AXPopUpButton" || role == "AXComboBox") return {"AXPress", "AXShowMenu"};
+    if (pressable.contains(role)) return {"AXPress"};
+    if (role == "AXSlider" || role == "AXIncrementor" || role == "AXStepper")
+        return {"AXIncrement", "AXDecrement"};
+    if (role == "AXTextField" || role == "AXSearchField") return {"AXConfirm"};
+    if (role == "AXWindow" || role == "AXSheet" || role == "AXDialog") return {"AXRaise"};
+    if (role == "AXRow") return {"AXShowMenu"};
+    return {};
+}
+
+std::set<std::string, std::less<>> default_settable(const std::string& role) {
+    if (is_text_role(role))
+        return {"AXValue", "AXSelectedText", "AXSelectedTextRange", "AXFocused"};
+    if (role == "AXSlider") return {"AXValue", "AXFocused"};
+    if (role == "AXRow" || role == "AXCell" || role == "AXTab") return {"AXSelected"};
+    if (role == "AXWindow" || role == "AXSheet" || role == "AXDialog")
+        return {"AXMain", "AXFocused", "AXPosition", "AXSize", "AXMinimized"};
+    if (role == "AXCheckBox" || role == "AXRadioButton" || role == "AXButton" ||
+        role == "AXPopUpButton" || role == "AXLink")
+        return {"AXFocused"};
+    return {};
+}
+
+class Builder {
+  public:
+    Builder(Model& model, App& app) : model_(model), app_(app) {}
+
+    // One element and its subtree; appends its id (or those it generates) to `out`.
+    Status element(const Json& spec, const std::string& where, WindowId window, ElementId parent,
+                   const Generated& gen, std::vector<ElementId>& out) {
+        SpecReader r(spec, where);
+        if (spec.is_object() && spec.contains("generate")) return generate(r, window, parent, out);
+        TRY(r.object({"role", "subrole", "title", "description", "value", "enabled", "focused",
+                      "selected", "placeholder", "frame", "key", "settable", "actions",
+                      "attributes", "children", "on", "selected_range", "help", "identifier"}));
+        std::optional<std::string> role = TRY(r.string("role"));
+        if (!role) return r.error("role", "missing (every element has a role)");
+
+        Element e;
+        e.id = model_.next_element++;
+        e.pid = app_.pid;
+        e.window = window;
+        e.parent = parent;
+        e.key = substitute(TRY(r.string("key")).value_or(""), gen);
+        e.attributes["AXRole"] = *role;
+        static constexpr std::pair<std::string_view, std::string_view> texts[] = {
+            {"subrole", "AXSubrole"},
+            {"title", "AXTitle"},
+            {"description", "AXDescription"},
+            {"placeholder", "AXPlaceholderValue"},
+            {"help", "AXHelp"},
+            {"identifier", "AXIdentifier"}};
+        for (auto [key, attribute] : texts)
+            if (auto text = TRY(r.string(key)))
+                e.attributes[std::string(attribute)] = substitute(*text, gen);
+        if (const Json* value = r.find("value")) {
+            if (auto why = check_value(*value)) return r.error("value", *why);
+            e.attributes["AXValue"] = substitute_value(*value, gen);
+        }
+        e.attributes["AXEnabled"] = TRY(r.boolean("enabled")).value_or(true);
+        if (auto selected = TRY(r.boolean("selected"))) e.attributes["AXSelected"] = *selected;
+        if (const Json* attrs = r.find("attributes")) {
+            if (!attrs->is_object()) return r.error("attributes", "expected an object");
+            for (const auto& [name, value] : attrs->items()) {
+                if (auto why = check_value(value)) return r.error("attributes." + name, *why);
+                e.attributes[name] = substitute_value(value, gen);
+            }
+        }
+        if (const Json* range = r.find("selected_range")) {
+            if (!range->is_array() || range->size() != 2 || !(*range)[0].is_number_integer() ||
+                !(*range)[1].is_number_integer())
+                return r.error("selected_range", "expected [location, length] integers");
+            e.attributes["AXSelectedTextRange"] =
+                range_value((*range)[0].get<std::int64_t>(), (*range)[1].get<std::int64_t>());
+        } else if (is_text_role(*role)) {
+            std::int64_t end = utf16_length(e.text("AXValue"));
+            e.attributes["AXSelectedTextRange"] = range_value(end, 0);
+        }
+        if (auto frame = TRY(r.rect("frame")))
+            e.frame = Rect{frame->x + gen.dx, frame->y + gen.dy, frame->width, frame->height};
+        if (r.find("settable")) {
+            for (std::string& s : TRY(r.strings("settable"))) e.settable.insert(std::move(s));
+        } else {
+            e.settable = default_settable(*role);
+        }
+        e.actions = r.find("actions") ? TRY(r.strings("actions")) : default_actions(*role);
+        TRY(behaviours(r, e));
+        if (TRY(r.boolean("focused")).value_or(false)) app_.focused_element = e.id;
+
+        ElementId id = e.id;
+        model_.elements.emplace(id, std::move(e));
+        out.push_back(id);
+        std::vector<ElementId> children;
+        const Json* list = TRY(r.array("children"));
+        for (std::size_t i = 0; i < list->size(); ++i)
+            TRY(element((*list)[i], r.at("children") + "[" + std::to_string(i) + "]", window, id,
+                        gen, children));
+        model_.elements[id].children = std::move(children);
+        return {};
+    }
+
+    Status behaviours(const SpecReader& r, Element& e) {
+        const Json* on = r.find("on");
+        if (!on) return {};
+        if (!on->is_object()) return r.error("on", "expected an object of trigger: [effects]");
+        for (const auto& [trigger, effects] : on->items()) {
+            if (auto why = check_effects(effects)) return r.error("on." + trigger, *why);
+            e.on[trigger] = effects;
+        }
+        return {};
+    }
+
+    Status generate(const SpecReader& r, WindowId window, ElementId parent,
+                    std::vector<ElementId>& out) {
+        TRY(r.object({"generate"}));
+        SpecReader g(*r.find("generate"), r.at("generate"));
+        TRY(g.object({"count", "template", "step"}));
+        std::int64_t count = TRY(g.integer("count")).value_or(-1);
+        if (count < 0 || count > 100000) return g.error("count", "expected an integer 0 … 100000");
+        const Json* tmpl = g.find("template");
+        if (!tmpl) return g.error("template", "missing");
+        double sx = 0, sy = 0;
+        if (const Json* step = g.find("step")) {
+            if (!step->is_array() || step->size() != 2 || !(*step)[0].is_number() ||
+                !(*step)[1].is_number())
+                return g.error("step", "expected [dx, dy] numbers");
+            sx = (*step)[0].get<double>();
+            sy = (*step)[1].get<double>();
+        }
+        for (std::int64_t i = 0; i < count; ++i) {
+            Generated gen{i + 1, sx * static_cast<double>(i), sy * static_cast<double>(i)};
+            TRY(element(*tmpl, g.at("template"), window, parent, gen, out));
+        }
+        return {};
+    }
+
+    Result<WindowId> window(const Json& spec, const std::string& where) {
+        SpecReader r(spec, where);
+        TRY(r.object({"key", "id", "title", "frame", "layer", "alpha", "minimised", "hidden",
+                      "other_space", "focused", "main", "accessible", "elements", "subrole", "role",
+                      "on", "settable", "actions"}));
+        Window w;
+        w.pid = app_.pid;
+        std::optional<std::int64_t> id = TRY(r.integer("id"));
+        if (id) {
+            if (*id <= 0 || *id > 0xFFFFFFFFll) return r.error("id", "expected 1 … 4294967295");
+            if (model_.windows.contains(static_cast<WindowId>(*id)))
+                return r.error("id", "another window already has this id");
+            w.id = static_cast<WindowId>(*id);
+        } else {
+            while (model_.windows.contains(model_.next_window)) ++model_.next_window;
+            w.id = model_.next_window++;
+        }
+        w.key = TRY(r.string("key")).value_or("");
+        w.title = TRY(r.string("title")).value_or("");
+        std::optional<Rect> frame = TRY(r.rect("frame"));
+        if (!frame) return r.error("frame", "missing");
+        w.frame = *frame;
+        w.layer = static_cast<int>(TRY(r.integer("layer")).value_or(0));
+        w.alpha = TRY(r.number("alpha")).value_or(1.0);
+        w.minimised = TRY(r.boolean("minimised")).value_or(false);
+        w.hidden = TRY(r.boolean("hidden")).value_or(false);
+        w.other_space = TRY(r.boolean("other_space")).value_or(false);
+        bool accessible = TRY(r.boolean("accessible")).value_or(true);
+        bool focused = TRY(r.boolean("focused")).value_or(true);
+        bool main = TRY(r.boolean("main")).value_or(true);
+
+        if (accessible) {
+            Element e;
+            e.id = model_.next_element++;
+            e.pid = app_.pid;
+            e.window = w.id;
+            e.parent = 0;
+            e.key = w.key;
+            e.frame = w.frame;
+            std::string role = TRY(r.string("role")).value_or("AXWindow");
+            e.attributes["AXRole"] = role;
+            e.attributes["AXSubrole"] = TRY(r.string("subrole")).value_or("AXStandardWindow");
+            e.attributes["AXEnabled"] = true;
+            if (r.find("settable")) {
+                for (std::string& x : TRY(r.strings("settable"))) e.settable.insert(std::move(x));
+            } else {
+                e.settable = default_settable("AXWindow");
+            }
+            e.actions = r.find("actions") ? TRY(r.strings("actions")) : default_actions("AXWindow");
+            TRY(behaviours(r, e));
+            w.element = e.id;
+            model_.elements.emplace(e.id, std::move(e));
+            std::vector<ElementId> children;
+            const Json* list = TRY(r.array("elements"));
+            for (std::size_t i = 0; i < list->size(); ++i)
+                TRY(element((*list)[i], r.at("elements") + "[" + std::to_string(i) + "]", w.id,
+                            w.element, Generated{}, children));
+            model_.elements[w.element].children = std::move(children);
+        } else if (r.find("elements")) {
+            return r.error("elements", "a window without accessibility has no elements");
+        }
+
+        WindowId wid = w.id;
+        app_.windows.insert(app_.windows.begin(), wid);
+        model_.stacking.insert(model_.stacking.begin(), wid);
+        if (w.element && !w.minimised && !w.other_space) {
+            if (focused) app_.focused_window = w.element;
+            if (main) app_.main_window = w.element;
+        }
+        model_.windows.emplace(wid, std::move(w));
+        return wid;
+    }
+
+    Status menu_bar(const Json& menus, const std::string& where, const Screen& screen) {
+        if (!menus.is_array()) return common::fail(common::Error(where + ": expected an array"));
+        Element bar;
+        bar.id = model_.next_element++;
+        bar.pid = app_.pid;
+        double height = std::max(screen.visible_frame.y - screen.frame.y, 24.0);
+        bar.frame = Rect{screen.frame.x, screen.frame.y, screen.frame.width, height};
+        bar.attributes["AXRole"] = "AXMenuBar";
+        bar.attributes["AXEnabled"] = true;
+        ElementId bar_id = bar.id;
+        model_.elements.emplace(bar_id, std::move(bar));
+        app_.menu_bar = bar_id;
+
+        // The application menu comes first, with its Quit item, as on every Mac.
+        Json app_menu = {{"title", app_.name},
+                         {"items", Json::array({Json{{"title", "Quit " + app_.name},
+                                                     {"shortcut", "cmd+q"},
+                                                     {"on", {{"AXPress", {{{"quit", true}}}}}}}})}};
+        std::vector<ElementId> items;
+        double x = screen.frame.x + 40;
+        TRY(menu_bar_item(app_menu, where + "(application menu)", bar_id, x, height, items));
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            TRY(menu_bar_item(menus[i], where + "[" + std::to_string(i) + "]", bar_id, x, height,
+                              items));
+        model_.elements[bar_id].children = std::move(items);
+        return {};
+    }
+
+  private:
+    Status menu_bar_item(const Json& spec, const std::string& where, ElementId bar, double& x,
+                         double height, std::vector<ElementId>& out) {
+        SpecReader r(spec, where);
+        TRY(r.object({"title", "items", "key"}));
+        std::optional<std::string> title = TRY(r.string("title"));
+        if (!title) return r.error("title", "missing");
+        Element e;
+        e.id = model_.next_element++;
+        e.pid = app_.pid;
+        e.parent = bar;
+        e.key = TRY(r.string("key")).value_or("");
+        double width = 14.0 + 8.0 * static_cast<double>(title->size());
+        e.frame = Rect{x, 0, width, height};
+        x += width;
+        e.attributes["AXRole"] = "AXMenuBarItem";
+        e.attributes["AXTitle"] = *title;
+        e.attributes["AXEnabled"] = true;
+        e.actions = {"AXPress", "AXCancel"};
+        ElementId id = e.id;
+        model_.elements.emplace(id, std::move(e));
+        out.push_back(id);
+        ElementId submenu = TRY(menu(r, id));
+        model_.elements[id].children = {submenu};
+        return {};
+    }
+
+    Result<ElementId> menu(const SpecReader& r, ElementId parent) {
+        Element m;
+        m.id = model_.next_element++;
+        m.pid = app_.pid;
+        m.parent = parent;
+        m.attributes["AXRole"] = "AXMenu";
+        m.attributes["AXEnabled"] = true;
+        ElementId id = m.id;
+        model_.elements.emplace(id, std::move(m));
+        std::vector<ElementId> items;
+        const Json* list = TRY(r.array("items"));
+        for (std::size_t i = 0; i < list->size(); ++i)
+            items.push_back(
+                TRY(menu_item((*list)[i], r.at("items") + "[" + std::to_string(i) + "]", id)));
+        model_.elements[id].children = std::move(items);
+        return id;
+    }
+
+    Result<ElementId> menu_item(const Json& spec, const std::string& where, ElementId parent) {
+        SpecReader r(spec, where);
+        TRY(r.object(
+            {"title", "shortcut", "enabled", "on", "items", "key", "separator", "checked"}));
+        Element e;
+        e.id = model_.next_element++;
+        e.pid = app_.pid;
+        e.parent = parent;
+        e.key = TRY(r.string("key")).value_or("");
+        e.attributes["AXRole"] = "AXMenuItem";
+        e.attributes["AXEnabled"] = TRY(r.boolean("enabled")).value_or(true);
+        if (TRY(r.boolean("separator")).value_or(false)) {
+            e.attributes["AXTitle"] = "";
+            e.attributes["AXEnabled"] = false;
+        } else {
+            std::optional<std::string> title = TRY(r.string("title"));
+            if (!title) return r.error("title", "missing");
+            e.attributes["AXTitle"] = *title;
+            e.actions = {"AXPress", "AXCancel"};
+        }
+        if (auto checked = TRY(r.boolean("checked")))
+            e.attributes["AXMenuItemMarkChar"] = *checked ? "✓" : "";
+        if (auto shortcut = TRY(r.string("shortcut"))) {
+            std::optional<MenuShortcut> parsed = parse_menu_shortcut(*shortcut);
+            if (!parsed)
+                return r.error("shortcut", "expected modifiers and one key, e.g. \"cmd+shift+s\"");
+            e.attributes["AXMenuItemCmdChar"] = parsed->key;
+            e.attributes["AXMenuItemCmdModifiers"] = parsed->modifiers;
+        }
+        TRY(behaviours(r, e));
+        ElementId id = e.id;
+        model_.elements.emplace(id, std::move(e));
+        if (r.find("items")) {
+            ElementId sub = TRY(menu(r, id));
+            model_.elements[id].children = {sub};
+        }
+        return id;
+    }
+
+    Model& model_;
+    App& app_;
+};
+
+void erase_element_tree(Model& model, ElementId id) {
+    std::vector<ElementId> stack{id};
+    while (!stack.empty()) {
+        ElementId next = stack.back();
+        stack.pop_back();
+        auto it = model.elements.find(next);
+        if (it == model.elements.end()) continue;
+        for (ElementId child : it->second.children) stack.push_back(child);
+        model.elements.erase(it);
+    }
+}
+
+// A copy of the model to change, without the event log (which only grows and is not
+// touched by launching).
+Model draft_of(Model& model) {
+    std::vector<LogEntry> log = std::move(model.log);
+    model.log.clear();
+    Model draft = model;
+    model.log = std::move(log);
+    return draft;
+}
+
+void adopt_draft(Model& model, Model&& draft) {
+    draft.log = std::move(model.log);
+    draft.next_seq = model.next_seq;
+    model = std::move(draft);
+}
+
+const char* const kEffects[] = {"set",  "open",     "close", "focus", "launch",
+                                "quit", "activate", "log",   "title", "select"};
+
+}  // namespace
+
+std::optional<std::string> check_effects(const Json& effects) {
+    if (!effects.is_array()) return "expected an array of effects";
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const Json& e = effects[i];
+        std::string at = "[" + std::to_string(i) + "]";
+        if (!e.is_object() || e.empty()) return at + ": expected an effect object";
+        std::string verb;
+        for (const char* name : kEffects)
+            if (e.contains(name)) {
+                if (!verb.empty())
+                    return at + ": one effect per object (" + verb + ", " + name + ")";
+                verb = name;
+            }
+        if (verb.empty())
+            return at +
+                   ": unknown effect (expected one of set, open, close, focus, "
+                   "launch, quit, activate, log, title, select)";
+        if (verb == "set") {
+            if (!e.contains("attribute") || !e["attribute"].is_string())
+                return at + ".attribute: expected a string";
+            if (!e.contains("value")) return at + ".value: missing";
+            if (auto why = check_value(e["value"])) return at + ".value: " + *why;
+            if (!e["set"].is_string()) return at + ".set: expected an element key or \"self\"";
+        } else if (verb == "open" || verb == "launch" || verb == "activate" || verb == "log" ||
+                   verb == "title" || verb == "focus" || verb == "select") {
+            if (!e[verb].is_string()) return at + "." + verb + ": expected a string";
+        } else if (verb == "close") {
+            if (!e["close"].is_string()) return at + ".close: expected a window key or \"self\"";
+        } else if (verb == "quit") {
+            if (!e["quit"].is_boolean() && !e["quit"].is_string())
+                return at + ".quit: expected true or a bundle id";
+        }
+    }
+    return std::nullopt;
+}
+
+common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
+                                 std::optional<pid_t> pid) {
+    Model draft = draft_of(model);
+    SpecReader r(definition.spec, "");
+    App app;
+    app.pid = pid.value_or(0);
+    if (!pid) {
+        while (draft.apps.contains(draft.next_pid)) ++draft.next_pid;
+        app.pid = draft.next_pid++;
+    }
+    if (draft.apps.contains(app.pid))
+        return common::fail("pid " + std::to_string(app.pid) + " is already running");
+    app.name = TRY(r.string("name")).value_or("");
+    app.bundle_id = TRY(r.string("bundle_id")).value_or("");
+    app.bundle_path = definition.bundle_path;
+    app.executable = definition.executable;
+    app.hidden = TRY(r.boolean("hidden")).value_or(false);
+    app.definition_key = definition.key;
+    pid_t id = app.pid;
+    App& placed = draft.apps.emplace(id, std::move(app)).first->second;
+
+    Builder builder(draft, placed);
+    const Json* windows = TRY(r.array("windows"));
+    // Listed front to back: open the last first so the first ends up in front.
+    for (std::size_t i = windows->size(); i-- > 0;)
+        TRY(builder.window((*windows)[i], "windows[" + std::to_string(i) + "]"));
+    if (const Json* menus = r.find("menu_bar")) {
+        Screen screen = draft.screens.empty() ? Screen{} : draft.screens.front();
+        TRY(builder.menu_bar(*menus, "menu_bar", screen));
+    }
+    if (auto focused = TRY(r.string("focused"))) {
+        ElementId e = find_key(draft, id, *focused);
+        if (!e) return r.error("focused", "no element has this key");
+        placed.focused_element = e;
+    }
+    restack(draft);
+    adopt_draft(model, std::move(draft));
+    return id;
+}
+
+common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& spec,
+                                     const std::string& where) {
+    Model draft = draft_of(model);
+    App* app = draft.app(pid);
+    if (!app) return common::fail("no running application with pid " + std::to_string(pid));
+    Builder builder(draft, *app);
+    WindowId id = TRY(builder.window(spec, where));
+    restack(draft);
+    adopt_draft(model, std::move(draft));
+    return id;
+}
+
+void close_window(Model& model, WindowId id) {
+    Window* w = model.window(id);
+    if (!w) return;
+    if (App* app = model.app(w->pid)) {
+        std::erase(app->windows, id);
+        ElementId element = w->element;
+        auto in_window = [&](ElementId e) {
+            const Element* el = model.element(e);
+            return e == element || (el && el->window == id);
+        };
+        if (in_window(app->focused_element)) app->focused_element = 0;
+        // The next window of the app takes focus, as closing a document window does.
+        ElementId next = 0;
+        for (WindowId other : app->windows)
+            if (const Window* o = model.window(other); o && o->element && !o->minimised) {
+                next = o->element;
+                break;
+            }
+        if (in_window(app->focused_window)) app->focused_window = next;
+        if (in_window(app->main_window)) app->main_window = next;
+    }
+    if (w->element) erase_element_tree(model, w->element);
+    std::erase(model.stacking, id);
+    model.windows.erase(id);
+}
+
+void terminate_app(Model& model, pid_t pid) {
+    App* app = model.app(pid);
+    if (!app) return;
+    std::vector<WindowId> windows = app->windows;
+    for (WindowId w : windows) close_window(model, w);
+    if (app->menu_bar) erase_element_tree(model, app->menu_bar);
+    std::erase_if(model.elements, [&](const auto& entry) { return entry.second.pid == pid; });
+    model.apps.erase(pid);
+    if (model.front_pid == pid) {
+        model.front_pid = 0;
+        // The app owning the frontmost ordinary window becomes active.
+        for (WindowId id : model.stacking)
+            if (const Window* w = model.window(id);
+                w && w->layer == 0 && model.on_screen(*w) && !model.app(w->pid)->client) {
+                model.front_pid = w->pid;
+                break;
+            }
+    }
+}
+
+void restack(Model& model) {
+    std::stable_sort(model.stacking.begin(), model.stacking.end(), [&](WindowId a, WindowId b) {
+        const Window* wa = model.window(a);
+        const Window* wb = model.window(b);
+        return (wa ? wa->layer : 0) > (wb ? wb->layer : 0);
+    });
+}
+
+void raise_window(Model& model, WindowId id) {
+    Window* w = model.window(id);
+    if (!w) return;
+    std::erase(model.stacking, id);
+    model.stacking.insert(model.stacking.begin(), id);
+    if (App* app = model.app(w->pid)) {
+        std::erase(app->windows, id);
+        app->windows.insert(app->windows.begin(), id);
+    }
+    restack(model);
+}
+
+void activate_app(Model& model, pid_t pid) {
+    App* app = model.app(pid);
+    if (!app) return;
+    model.front_pid = pid;
+    app->hidden = false;
+    // Bring the app's windows forward, keeping their order among themselves.
+    std::vector<WindowId> own;
+    for (WindowId id : model.stacking)
+        if (const Window* w = model.window(id); w && w->pid == pid) own.push_back(id);
+    std::erase_if(model.stacking,
+                  [&](WindowId id) { return std::find(own.begin(), own.end(), id) != own.end(); });
+    model.stacking.insert(model.stacking.begin(), own.begin(), own.end());
+    restack(model);
+}
+
+ElementId find_key(const Model& model, pid_t pid, std::string_view key) {
+    if (key.empty()) return 0;
+    for (const auto& [id, element] : model.elements)
+        if (element.pid == pid && element.key == key) return id;
+    return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+// Making and ending the model's running applications and windows from their scene
+// descriptions, and the window server's stacking and activation rules.
+//
+// The make functions check the description as they go and fail with the faulty place
+// ("windows[0].elements[2].role: expected a string"), leaving the model unchanged on
+// failure. Callers hold the desktop's lock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "sim/model.h"
+
+namespace sim {
+
+// Starts the application of `definition` (a new pid unless `pid` is given): its windows,
+// menu bar and focus as described. Does not activate it.
+common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
+                                 std::optional<pid_t> pid = std::nullopt);
+
+// Opens a window of the running application `pid` in front of its other windows and makes
+// it the focused and main window unless the description says otherwise.
+common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& spec,
+                                     const std::string& where);
+
+// Closes a window: it and its elements are gone (their reads answer "invalid element").
+void close_window(Model& model, WindowId id);
+
+// Ends a running application: its windows and elements are gone.
+void terminate_app(Model& model, pid_t pid);
+
+// Makes `pid` the frontmost application and brings its windows to the front.
+void activate_app(Model& model, pid_t pid);
+
+// Brings one window to the front of its layer.
+void raise_window(Model& model, WindowId id);
+
+// Keeps higher layers in front of lower ones, otherwise keeping the order.
+void restack(Model& model);
+
+// The element of `pid` with the scene key `key`, or 0.
+ElementId find_key(const Model& model, pid_t pid, std::string_view key);
+
+// Checks a list of behaviour effects; the reason when it is not one.
+std::optional<std::string> check_effects(const Json& effects);
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+#include "sim/model.h"
+
+#include <algorithm>
+
+namespace sim {
+
+const Json* Element::attribute(std::string_view name) const {
+    auto it = attributes.find(name);
+    return it == attributes.end() ? nullptr : &it->second;
+}
+
+std::string Element::role() const {
+    return text("AXRole");
+}
+
+std::string Element::text(std::string_view name) const {
+    const Json* value = attribute(name);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+App* Model::app(pid_t pid) {
+    auto it = apps.find(pid);
+    return it == apps.end() ? nullptr : &it->second;
+}
+const App* Model::app(pid_t pid) const {
+    auto it = apps.find(pid);
+    return it == apps.end() ? nullptr : &it->second;
+}
+Element* Model::element(ElementId id) {
+    auto it = elements.find(id);
+    return it == elements.end() ? nullptr : &it->second;
+}
+const Element* Model::element(ElementId id) const {
+    auto it = elements.find(id);
+    return it == elements.end() ? nullptr : &it->second;
+}
+Window* Model::window(WindowId id) {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+}
+const Window* Model::window(WindowId id) const {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+}
+
+const AppDefinition* Model::definition(std::string_view key) const {
+    for (const AppDefinition& d : definitions)
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+bool Model::on_screen(const Window& w) const {
+    if (w.minimised || w.hidden || w.other_space) return false;
+    const App* owner = app(w.pid);
+    return owner && !owner->hidden;
+}
+
+std::vector<const Window*> Model::on_screen_windows() const {
+    std::vector<const Window*> out;
+    for (WindowId id : stacking)
+        if (const Window* w = window(id); w && on_screen(*w)) out.push_back(w);
+    return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,184 @@
+// The simulated desktop's model: screens, permissions, languages, installed and running
+// applications, windows in their stacking order, accessibility elements, the pointer, the
+// idle timer and the event log.
+//
+// Geometry is in global screen points with the origin at the top left of the primary screen
+// (y downwards), as accessibility and the window list report it. Attribute values are kept in
+// their wire form (see docs/desktop-protocol.md): a JSON string, integer, float or boolean,
+// or a tagged object such as {"point":[x,y]}; `attribute_text` and friends read them.
+//
+// The model is plain data. `Desktop` (desktop.h) owns one and guards it with its lock; code
+// that reads a model (the renderer) does so under that lock, through `Desktop::read`.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+
+namespace sim {
+
+using Json = common::Json;
+using ElementId = std::uint64_t;  // 0 stands for the application element itself
+using WindowId = std::uint32_t;
+using Instant = std::chrono::steady_clock::time_point;
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool contains(double px, double py) const {
+        return x <= px && px < x + width && y <= py && py < y + height;
+    }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+    double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Screen {
+    Rect frame;          // top-left coordinates
+    Rect visible_frame;  // without menu bar and Dock, top-left coordinates
+    double backing_scale = 2.0;
+};
+
+// What the system does when an application asks for a permission with a prompt.
+enum class PromptOutcome { none, grant, deny };
+
+struct Permission {
+    bool granted = true;
+    PromptOutcome on_prompt = PromptOutcome::none;
+};
+
+struct Permissions {
+    Permission accessibility;
+    Permission screen_recording;
+};
+
+struct Element {
+    ElementId id = 0;
+    pid_t pid = 0;
+    WindowId window = 0;   // the window it belongs to; 0 for menu-bar elements
+    ElementId parent = 0;  // 0: the application element
+    std::vector<ElementId> children;
+    std::string key;  // the scene's name for it, for behaviours; may be empty
+    std::optional<Rect> frame;
+    // Stored attributes in wire form ("AXRole", "AXTitle", "AXValue", ...). Attributes the
+    // desktop derives (position, size, children, parent, focus, text counts) are not here.
+    std::map<std::string, Json, std::less<>> attributes;
+    std::set<std::string, std::less<>> settable;
+    std::vector<std::string> actions;
+    // Behaviours: trigger ("AXPress", "set:AXValue", "key:return", ...) -> list of effects.
+    std::map<std::string, Json, std::less<>> on;
+
+    const Json* attribute(std::string_view name) const;
+    std::string role() const;
+    // A string attribute, else empty.
+    std::string text(std::string_view name) const;
+};
+
+// A control inside one of a client process's panels (the helper's overlay).
+struct PanelControl {
+    std::uint64_t id = 0;
+    bool button = false;
+    std::string text;
+    Rect frame;  // within the panel's content, AppKit coordinates (origin bottom left)
+    double font_size = 12.5;
+};
+
+struct PanelView {
+    std::uint64_t id = 0;  // the client's panel number
+    double background[4] = {0.12, 0.12, 0.12, 0.92};
+    bool opaque = false;
+    bool ignores_mouse = false;
+    int sharing_type = 0;
+    std::vector<PanelControl> controls;
+};
+
+struct Window {
+    WindowId id = 0;
+    pid_t pid = 0;
+    std::string key;  // the scene's name for it
+    std::string title;
+    Rect frame;
+    int layer = 0;
+    double alpha = 1.0;
+    bool minimised = false;
+    bool hidden = false;
+    bool other_space = false;
+    ElementId element = 0;           // its AXWindow element; 0 when it has no accessibility
+    std::optional<PanelView> panel;  // set for a client process's panel
+};
+
+struct App {
+    pid_t pid = 0;
+    std::string name;
+    std::string bundle_id;    // empty for processes without a bundle
+    std::string bundle_path;  // real path of the .app folder, or empty
+    std::string executable;   // real path of the executable
+    bool client = false;      // a connected process (the helper), not a scene app
+    bool hidden = false;
+    std::vector<WindowId> windows;  // the app's windows, front to back
+    ElementId focused_window = 0;
+    ElementId main_window = 0;
+    ElementId focused_element = 0;
+    ElementId menu_bar = 0;
+    std::optional<Instant> hung_until;
+    std::string definition_key;  // which installed definition it was made from
+};
+
+// An application as the scene defines it, running or not: launching makes an `App` of it.
+struct AppDefinition {
+    std::string key;  // bundle id, or name when it has none
+    Json spec;        // the scene's object for it
+    std::string bundle_path;
+    std::string executable;
+};
+
+struct LogEntry {
+    std::uint64_t seq = 0;
+    Json fields;  // {"kind": ..., ...}
+};
+
+struct Model {
+    std::string root;  // folder holding the desktop's file system
+    std::vector<Screen> screens;
+    Permissions permissions;
+    std::vector<std::string> languages;
+    std::vector<AppDefinition> definitions;
+    std::map<pid_t, App> apps;  // running processes
+    std::map<ElementId, Element> elements;
+    std::map<WindowId, Window> windows;
+    std::vector<WindowId> stacking;  // every window, front to back
+    pid_t front_pid = 0;
+    Point pointer;
+    Instant last_input{};
+    std::vector<LogEntry> log;
+    std::uint64_t next_seq = 1;
+    ElementId next_element = 1;
+    WindowId next_window = 1000;
+    pid_t next_pid = 700;
+
+    App* app(pid_t pid);
+    const App* app(pid_t pid) const;
+    Element* element(ElementId id);
+    const Element* element(ElementId id) const;
+    Window* window(WindowId id);
+    const Window* window(WindowId id) const;
+    const AppDefinition* definition(std::string_view key) const;
+
+    // Whether the window is on screen now: not minimised or hidden, on this Space, its
+    // process running and not hidden.
+    bool on_screen(const Window& window) const;
+    // The on-screen windows, front to back.
+    std::vector<const Window*> on_screen_windows() const;
+};
+
+}  // namespace sim

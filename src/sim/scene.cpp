@@ -1,0 +1,242 @@
+// Scene files: checking, building the model, writing the bundles.
+#include "sim/scene.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "sim/bundle_writer.h"
+#include "sim/launch.h"
+#include "sim/spec_reader.h"
+
+namespace sim {
+
+namespace {
+
+using common::Result;
+using common::Status;
+
+Result<PromptOutcome> prompt_outcome(const SpecReader& r, std::string_view key) {
+    std::optional<std::string> text = TRY(r.string(key));
+    if (!text || *text == "none") return PromptOutcome::none;
+    if (*text == "grant") return PromptOutcome::grant;
+    if (*text == "deny") return PromptOutcome::deny;
+    return r.error(key, "expected \"grant\", \"deny\" or \"none\"");
+}
+
+Status read_permissions(const Json& spec, Permissions& out) {
+    SpecReader r(spec, "permissions");
+    TRY(r.object({"accessibility", "screen_recording", "prompt"}));
+    out.accessibility.granted = TRY(r.boolean("accessibility")).value_or(true);
+    out.screen_recording.granted = TRY(r.boolean("screen_recording")).value_or(true);
+    if (const Json* prompt = r.find("prompt")) {
+        SpecReader p(*prompt, "permissions.prompt");
+        TRY(p.object({"accessibility", "screen_recording"}));
+        out.accessibility.on_prompt = TRY(prompt_outcome(p, "accessibility"));
+        out.screen_recording.on_prompt = TRY(prompt_outcome(p, "screen_recording"));
+    }
+    return {};
+}
+
+Status read_screens(const Json& spec, std::vector<Screen>& out) {
+    if (!spec.is_array() || spec.empty())
+        return common::fail("screens: expected a non-empty array");
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+        SpecReader r(spec[i], "screens[" + std::to_string(i) + "]");
+        TRY(r.object({"frame", "visible_frame", "backing_scale"}));
+        Screen s;
+        std::optional<Rect> frame = TRY(r.rect("frame"));
+        if (!frame) return r.error("frame", "missing");
+        s.frame = *frame;
+        s.visible_frame = TRY(r.rect("visible_frame")).value_or(s.frame);
+        s.backing_scale = TRY(r.number("backing_scale")).value_or(2.0);
+        if (s.backing_scale <= 0 || s.backing_scale > 8)
+            return r.error("backing_scale", "expected a number above 0 and at most 8");
+        if (s.frame.width < 1 || s.frame.height < 1)
+            return r.error("frame", "a screen needs a width and height of at least 1");
+        out.push_back(s);
+    }
+    return {};
+}
+
+bool absolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+struct BundlePlan {
+    std::string dir;  // real path
+    std::vector<std::pair<std::string, std::string>> info;
+    std::string executable;  // real path
+};
+
+Result<AppDefinition> read_definition(const Json& spec, const std::string& where,
+                                      const std::string& root, std::vector<BundlePlan>& bundles) {
+    SpecReader r(spec, where);
+    TRY(r.object({"name", "bundle_id", "path", "display_name", "bundle_name", "executable",
+                  "running", "pid", "hidden", "windows", "menu_bar", "templates", "focused", "info",
+                  "frontmost"}));
+    std::optional<std::string> name = TRY(r.string("name"));
+    if (!name || name->empty()) return r.error("name", "missing (every app has a name)");
+    std::optional<std::string> bundle_id = TRY(r.string("bundle_id"));
+    std::optional<std::string> path = TRY(r.string("path"));
+    if (path && (!absolute(*path) || !path->ends_with(".app")))
+        return r.error("path", "expected an absolute path ending in .app");
+    if (!path && bundle_id) path = "/Applications/" + *name + ".app";
+    std::optional<std::string> executable = TRY(r.string("executable"));
+    if (const Json* templates = r.find("templates"); templates && !templates->is_object())
+        return r.error("templates", "expected an object of name: window");
+
+    AppDefinition d;
+    d.key = bundle_id.value_or(*name);
+    d.spec = spec;
+    if (path) {
+        d.bundle_path = root + *path;
+        std::string exe_name = executable.value_or(*name);
+        if (absolute(exe_name)) return r.error("executable", "a bundled executable is a file name");
+        d.executable = d.bundle_path + "/Contents/MacOS/" + exe_name;
+        BundlePlan plan{d.bundle_path, {}, d.executable};
+        if (bundle_id) plan.info.emplace_back("CFBundleIdentifier", *bundle_id);
+        plan.info.emplace_back("CFBundleName", TRY(r.string("bundle_name")).value_or(*name));
+        if (auto display = TRY(r.string("display_name")))
+            plan.info.emplace_back("CFBundleDisplayName", *display);
+        plan.info.emplace_back("CFBundleExecutable", exe_name);
+        plan.info.emplace_back("CFBundlePackageType", "APPL");
+        if (const Json* info = r.find("info")) {
+            if (!info->is_object()) return r.error("info", "expected an object of strings");
+            for (const auto& [key, value] : info->items()) {
+                if (!value.is_string()) return r.error("info." + key, "expected a string");
+                plan.info.emplace_back(key, value.get<std::string>());
+            }
+        }
+        bundles.push_back(std::move(plan));
+    } else {
+        std::string exe = executable.value_or("/usr/libexec/" + *name);
+        if (!absolute(exe))
+            return r.error("executable", "an app without a bundle needs an absolute path");
+        d.executable = root + exe;
+        bundles.push_back(BundlePlan{"", {}, d.executable});
+    }
+    return d;
+}
+
+// Checks every window template of a running app by opening it in a scratch copy.
+Status check_templates(const Model& model, pid_t pid, const Json& spec, const std::string& where) {
+    const Json* templates =
+        spec.is_object() && spec.contains("templates") ? &spec["templates"] : nullptr;
+    if (!templates) return {};
+    for (const auto& [name, window] : templates->items()) {
+        Model scratch = model;
+        Result<WindowId> opened = open_window(scratch, pid, window, where + ".templates." + name);
+        if (!opened) return common::fail(opened.error());
+    }
+    return {};
+}
+
+}  // namespace
+
+common::Result<Model> build_scene(const Json& scene, const std::string& root) {
+    SpecReader r(scene, "");
+    TRY(r.object({"screens", "permissions", "languages", "apps", "front", "pointer", "idle_seconds",
+                  "description"}));
+    Model model;
+    model.root = root;
+    if (const Json* screens = r.find("screens")) {
+        TRY(read_screens(*screens, model.screens));
+    } else {
+        model.screens.push_back(Screen{{0, 0, 1440, 900}, {0, 25, 1440, 800}, 2.0});
+    }
+    if (const Json* permissions = r.find("permissions"))
+        TRY(read_permissions(*permissions, model.permissions));
+    model.languages = TRY(r.strings("languages"));
+    if (!r.find("languages")) model.languages = {"en-US"};
+
+    std::vector<BundlePlan> bundles;
+    const Json* apps = TRY(r.array("apps"));
+    std::vector<std::pair<std::size_t, bool>> to_launch;  // index, frontmost
+    for (std::size_t i = 0; i < apps->size(); ++i) {
+        std::string where = "apps[" + std::to_string(i) + "]";
+        AppDefinition d = TRY(read_definition((*apps)[i], where, root, bundles));
+        if (model.definition(d.key))
+            return common::fail(where + ": another app has the bundle id or name \"" + d.key +
+                                "\"");
+        SpecReader a((*apps)[i], where);
+        if (TRY(a.boolean("running")).value_or(true))
+            to_launch.emplace_back(i, TRY(a.boolean("frontmost")).value_or(false));
+        model.definitions.push_back(std::move(d));
+    }
+    // Launch in reverse so that the first listed app's windows end up in front.
+    for (auto it = to_launch.rbegin(); it != to_launch.rend(); ++it) {
+        std::size_t i = it->first;
+        std::string where = "apps[" + std::to_string(i) + "]";
+        SpecReader a((*apps)[i], where);
+        std::optional<std::int64_t> pid = TRY(a.integer("pid"));
+        if (pid && (*pid < 2 || *pid > 99999)) return a.error("pid", "expected 2 … 99999");
+        Result<pid_t> launched =
+            launch_app(model, model.definitions[i],
+                       pid ? std::optional<pid_t>(static_cast<pid_t>(*pid)) : std::nullopt);
+        if (!launched) return common::fail(launched.error().context(where));
+        TRY(check_templates(model, *launched, (*apps)[i], where));
+    }
+    // Apps that are not running still get their templates and windows checked.
+    for (std::size_t i = 0; i < apps->size(); ++i) {
+        std::string where = "apps[" + std::to_string(i) + "]";
+        bool running = false;
+        for (auto [index, front] : to_launch) running = running || index == i;
+        if (running) continue;
+        Model scratch = model;
+        Result<pid_t> launched = launch_app(scratch, scratch.definitions[i]);
+        if (!launched) return common::fail(launched.error().context(where));
+        TRY(check_templates(scratch, *launched, (*apps)[i], where));
+    }
+
+    // The frontmost app: "front" names it, else an app marked frontmost, else the owner of
+    // the frontmost ordinary window.
+    std::optional<std::string> front = TRY(r.string("front"));
+    for (auto [index, marked] : to_launch)
+        if (marked && !front) front = model.definitions[index].key;
+    if (front) {
+        pid_t found = 0;
+        for (const auto& [pid, app] : model.apps)
+            if (app.bundle_id == *front || app.name == *front || app.definition_key == *front)
+                found = pid;
+        if (!found) return r.error("front", "no running app has this bundle id or name");
+        activate_app(model, found);
+    } else {
+        for (WindowId id : model.stacking)
+            if (const Window* w = model.window(id); w && w->layer == 0 && model.on_screen(*w)) {
+                model.front_pid = w->pid;
+                break;
+            }
+    }
+    if (const Json* pointer = r.find("pointer")) {
+        if (!pointer->is_array() || pointer->size() != 2 || !(*pointer)[0].is_number() ||
+            !(*pointer)[1].is_number())
+            return r.error("pointer", "expected [x, y] numbers");
+        model.pointer = {(*pointer)[0].get<double>(), (*pointer)[1].get<double>()};
+    }
+    double idle = TRY(r.number("idle_seconds")).value_or(3600.0);
+    model.last_input = std::chrono::steady_clock::now() -
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(std::max(idle, 0.0)));
+
+    for (const BundlePlan& plan : bundles) {
+        Status written = plan.dir.empty() ? write_executable(plan.executable)
+                                          : write_bundle(plan.dir, plan.info, plan.executable);
+        if (!written) return common::fail(written.error().context("writing the app bundles"));
+    }
+    return model;
+}
+
+common::Result<Model> load_scene(const std::string& path, const std::string& root) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return common::fail(common::Error::with_errno(path, errno));
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    auto parsed = common::parse_json_bytes(buffer.str());
+    if (!parsed) return common::fail(common::Error(path, parsed.error().render()));
+    Result<Model> model = build_scene(*parsed, root);
+    if (!model) return common::fail(model.error().context(path));
+    return model;
+}
+
+}  // namespace sim

@@ -1,0 +1,25 @@
+// Reading a scene: the JSON description of a desktop (docs/scene-format.md).
+//
+// `load_scene` checks the whole scene before anything is made, so a bad scene is refused with
+// one error that names the faulty place ("apps[1].windows[0].frame: expected [x, y, width,
+// height] numbers"). On success the model holds the screens, permissions, languages, the
+// application definitions with their bundle folders written under `root`, and the running
+// applications launched as the scene says. Not thread-safe; used before the desktop serves.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "common/json.h"
+#include "sim/model.h"
+
+namespace sim {
+
+// Reads and builds the scene file at `path`; bundles are written under `root`.
+common::Result<Model> load_scene(const std::string& path, const std::string& root);
+
+// Builds a scene already parsed; `name` is used in messages.
+common::Result<Model> build_scene(const Json& scene, const std::string& root);
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+// The hook through which the desktop's renderer (sim/render/) draws the model into pixels.
+//
+// The desktop calls the installed renderer, under its lock, for the person's `screenshot`
+// verb (the whole screen) and for the `capture.window` call of the screencapture stand-in
+// (one window). A renderer returns the JPEG file's bytes. Until one is installed both answer
+// the error "no screen renderer is installed". Installing is done once at start-up, before
+// the desktop serves; `screen_renderer()` may be read from any thread afterwards.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/error.h"
+#include "sim/model.h"
+
+namespace sim {
+
+struct RenderRequest {
+    // One window only (its own pixels, at the screen's backing scale), else the whole
+    // primary screen with every on-screen window in stacking order.
+    std::optional<WindowId> window;
+    double jpeg_quality = 0.9;
+};
+
+using ScreenRenderer =
+    std::function<common::Result<std::string>(const Model& model, const RenderRequest& request)>;
+
+void set_screen_renderer(ScreenRenderer renderer);
+const ScreenRenderer* screen_renderer();
+
+}  // namespace sim
