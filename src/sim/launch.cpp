@@ -439,9 +439,10 @@ std::optional<std::string> check_effects(const Json& effects) {
 }
 
 common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
-                                 std::optional<pid_t> pid) {
+                                 std::optional<pid_t> pid, const std::string& where) {
+    std::string prefix = where.empty() ? "" : where + ".";
     Model draft = draft_of(model);
-    SpecReader r(definition.spec, "");
+    SpecReader r(definition.spec, where);
     App app;
     app.pid = pid.value_or(0);
     if (!pid) {
@@ -449,7 +450,7 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
         app.pid = draft.next_pid++;
     }
     if (draft.apps.contains(app.pid))
-        return common::fail("pid " + std::to_string(app.pid) + " is already running");
+        return r.error("pid", std::to_string(app.pid) + " is already running");
     app.name = TRY(r.string("name")).value_or("");
     app.bundle_id = TRY(r.string("bundle_id")).value_or("");
     app.bundle_path = definition.bundle_path;
@@ -463,10 +464,10 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
     const Json* windows = TRY(r.array("windows"));
     // Listed front to back: open the last first so the first ends up in front.
     for (std::size_t i = windows->size(); i-- > 0;)
-        TRY(builder.window((*windows)[i], "windows[" + std::to_string(i) + "]"));
+        TRY(builder.window((*windows)[i], prefix + "windows[" + std::to_string(i) + "]"));
     if (const Json* menus = r.find("menu_bar")) {
         Screen screen = draft.screens.empty() ? Screen{} : draft.screens.front();
-        TRY(builder.menu_bar(*menus, "menu_bar", screen));
+        TRY(builder.menu_bar(*menus, prefix + "menu_bar", screen));
     }
     if (auto focused = TRY(r.string("focused"))) {
         ElementId e = find_key(draft, id, *focused);

@@ -17,8 +17,10 @@ namespace sim {
 
 // Starts the application of `definition` (a new pid unless `pid` is given): its windows,
 // menu bar and focus as described. Does not activate it.
+// `where` names the definition in messages ("apps[2]").
 common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
-                                 std::optional<pid_t> pid = std::nullopt);
+                                 std::optional<pid_t> pid = std::nullopt,
+                                 const std::string& where = "");
 
 // Opens a window of the running application `pid` in front of its other windows and makes
 // it the focused and main window unless the description says otherwise.

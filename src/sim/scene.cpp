@@ -173,8 +173,8 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         if (pid && (*pid < 2 || *pid > 99999)) return a.error("pid", "expected 2 … 99999");
         Result<pid_t> launched =
             launch_app(model, model.definitions[i],
-                       pid ? std::optional<pid_t>(static_cast<pid_t>(*pid)) : std::nullopt);
-        if (!launched) return common::fail(launched.error().context(where));
+                       pid ? std::optional<pid_t>(static_cast<pid_t>(*pid)) : std::nullopt, where);
+        if (!launched) return common::fail(launched.error());
         TRY(check_templates(model, *launched, (*apps)[i], where));
     }
     // Apps that are not running still get their templates and windows checked.
@@ -184,8 +184,8 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         for (auto [index, front] : to_launch) running = running || index == i;
         if (running) continue;
         Model scratch = model;
-        Result<pid_t> launched = launch_app(scratch, scratch.definitions[i]);
-        if (!launched) return common::fail(launched.error().context(where));
+        Result<pid_t> launched = launch_app(scratch, scratch.definitions[i], std::nullopt, where);
+        if (!launched) return common::fail(launched.error());
         TRY(check_templates(scratch, *launched, (*apps)[i], where));
     }
 
