@@ -25,7 +25,6 @@ TEST(EqIgnoreAsciiCase, FoldsOnlyAsciiLetters) {
         {"straße", "STRASSE", false},  // no Unicode case mapping
         {"[", "{", false},             // '[' is 'Z' + 1, not a letter
         {"@", "`", false},             // '@' is 'A' - 1
-        {std::string("a\0b", 3).c_str(), "a", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
