@@ -160,6 +160,26 @@ void Canvas::draw_line(double x0, double y0, double x1, double y1, Rgb color, do
     }
 }
 
+void Canvas::draw_image(const Image& image, double x, double y, double alpha) {
+    const int a = to_alpha256(alpha);
+    if (a <= 0 || image.empty()) return;
+    const int left = round_pixel(pixel_x(x)), top = round_pixel(pixel_y(y));
+    const int x0 = std::max(left, clip_pixels_.x0),
+              x1 = std::min(left + image.width, clip_pixels_.x1);
+    const int y0 = std::max(top, clip_pixels_.y0),
+              y1 = std::min(top + image.height, clip_pixels_.y1);
+    for (int py = y0; py < y1; ++py) {
+        const std::uint8_t* src =
+            &image.pixels[static_cast<std::size_t>(py - top) * image.stride() +
+                          static_cast<std::size_t>(x0 - left) * 3];
+        std::uint8_t* dst = &image_.pixels[static_cast<std::size_t>(py) * image_.stride() +
+                                           static_cast<std::size_t>(x0) * 3];
+        for (int i = 0; i < (x1 - x0) * 3; ++i) {
+            dst[i] = static_cast<std::uint8_t>((src[i] * a + dst[i] * (256 - a)) >> 8);
+        }
+    }
+}
+
 int Canvas::dot_pixels(const TextStyle& style) const {
     return std::clamp(round_pixel(style.dot * scale_), 1, 64);
 }

@@ -54,6 +54,10 @@ class Canvas {
     // A straight line of `width` points between two points.
     void draw_line(double x0, double y0, double x1, double y1, Rgb color, double width = 1.0);
 
+    // Places `image` (pixels at this canvas's scale) with its top left at screen point
+    // (x, y), blended by `alpha`.
+    void draw_image(const Image& image, double x, double y, double alpha = 1.0);
+
     // One line of text with its top at `top`; returns the x just after the last glyph.
     double draw_text(double x, double top, std::string_view utf8, const TextStyle& style);
     // Width in points of `utf8` drawn in `style` on this canvas.

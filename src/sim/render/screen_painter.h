@@ -1,0 +1,31 @@
+// Pictures of the simulated desktop: the whole primary screen as the person sees it, or one
+// window alone (what `screencapture -l` captures: no shadow, nothing in front of it), at the
+// backing scale of the screen the window is on. `render_desktop_jpeg` is the renderer the
+// desktop calls for its `screenshot` and `capture.window` requests; `install_desktop_renderer`
+// installs it (once, before the desktop serves). Reads the model under the caller's lock.
+#pragma once
+
+#include <string>
+
+#include "common/error.h"
+#include "sim/model.h"
+#include "sim/render/image.h"
+#include "sim/screen_renderer.h"
+
+namespace sim::render {
+
+// The primary screen: desktop background, on-screen windows back to front (panels
+// included), the front application's menu bar.
+common::Result<Image> render_screen(const Model& model);
+
+// One window by itself; an error when it does not exist or is not on screen.
+common::Result<Image> render_window(const Model& model, WindowId id);
+
+// Screens' backing scale at the centre of `frame` (the primary screen's when outside all).
+double backing_scale_for(const Model& model, const Rect& frame);
+
+common::Result<std::string> render_desktop_jpeg(const Model& model, const RenderRequest& request);
+
+void install_desktop_renderer();
+
+}  // namespace sim::render
