@@ -1,0 +1,209 @@
+// End-to-end harness for the capture tests: a simulated desktop started from a scene as its
+// own process, the real helper talking JSON lines to it, and the person's control verbs.
+// Every process started here is ended by its own id when its owner goes. One test thread.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/file_descriptor.h"
+#include "common/json.h"
+
+extern char** environ;
+
+namespace capture_e2e {
+
+namespace fs = std::filesystem;
+
+// A child process with its standard input and output on pipes, read line by line.
+class LineProcess {
+public:
+    LineProcess(const std::vector<std::string>& argv,
+                const std::map<std::string, std::string>& env = {}) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        to_child_.reset(in[1]);
+        from_child_.reset(out[0]);
+        common::FileDescriptor child_in(in[0]), child_out(out[1]);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, child_in.get(), 0);
+        posix_spawn_file_actions_adddup2(&actions, child_out.get(), 1);
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (!env.contains(entry.substr(0, entry.find('=')))) environment.push_back(entry);
+        }
+        for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int spawned =
+            ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+    LineProcess(const LineProcess&) = delete;
+    LineProcess& operator=(const LineProcess&) = delete;
+    ~LineProcess() { stop(); }
+
+    void write_line(const std::string& line) {
+        (void)common::write_all(to_child_.get(), line + "\n");
+    }
+    // The next line without its "\n"; none at end of output or after `timeout`.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{from_child_.get(), POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) continue;
+            char chunk[65536];
+            const ssize_t got = ::read(from_child_.get(), chunk, sizeof chunk);
+            if (got <= 0) return std::nullopt;
+            buffer_.append(chunk, std::size_t(got));
+        }
+    }
+    // Ends input, then the process (by its id) if it has not ended on its own.
+    void stop() {
+        if (pid_ <= 0) return;
+        to_child_.reset();
+        for (int i = 0; i < 100; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return;
+            }
+            if (i == 50) ::kill(pid_, SIGTERM);
+            ::usleep(20000);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    common::FileDescriptor to_child_;
+    common::FileDescriptor from_child_;
+    std::string buffer_;
+};
+
+inline std::string bin(const std::string& name) { return std::string(NIVRA_BIN_DIR) + "/" + name; }
+
+inline fs::path scene_path(const std::string& name) {
+    return fs::path(NIVRA_SOURCE_DIR) / "tests" / "computer" / "mac" / "scenes" / name;
+}
+
+// A scratch folder with the desktop's root, the helper's home and its temporary folder.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "capture-e2e-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        fs::create_directories(path_ / "root");
+        fs::create_directories(path_ / "home");
+        fs::create_directories(path_ / "tmp");
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    // The capture folders ("kov-cu-...") left in the helper's temporary folder.
+    std::vector<std::string> left_capture_dirs() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_ / "tmp")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+// A desktop served from `scene`, and one helper connected to it.
+class DesktopAndHelper {
+public:
+    explicit DesktopAndHelper(const std::string& scene)
+        : socket_((scratch_.path() / "desktop.sock").string()),
+          desktop_({bin("nivra-sim-desktop"), "--scene", scene_path(scene).string(), "--socket",
+                    socket_, "--root", (scratch_.path() / "root").string()}) {
+        ready_ = desktop_.read_line(std::chrono::seconds(20)).value_or("").starts_with(
+            "KOV_SIM_SOCKET=");
+        if (ready_) {
+            helper_.emplace(std::vector<std::string>{bin("nivra-screen-helper"), "__computer"},
+                            std::map<std::string, std::string>{
+                                {"KOV_SIM_SOCKET", socket_},
+                                {"KOV_HOME", (scratch_.path() / "home").string()},
+                                {"TMPDIR", (scratch_.path() / "tmp").string()}});
+        }
+    }
+
+    bool ready() const { return ready_; }
+    const Scratch& scratch() const { return scratch_; }
+    const std::string& socket() const { return socket_; }
+
+    // One request to the helper; its response as JSON (null when none came).
+    common::Json request(const common::Json& line) {
+        helper_->write_line(common::to_json(line));
+        auto answer = helper_->read_line();
+        if (!answer) return nullptr;
+        auto parsed = common::parse_json(*answer);
+        return parsed ? *parsed : common::Json(nullptr);
+    }
+
+    // A `computer_get_state` call; the response's "result", or its "error" text as a string.
+    common::Json get_state(common::Json args, const std::string& session = "e2e") {
+        const common::Json response =
+            request({{"id", ++next_id_}, {"op", "tool"}, {"tool", "computer_get_state"},
+                     {"session", session}, {"args", std::move(args)}});
+        if (response.is_object() && response.value("ok", false)) return response["result"];
+        if (response.is_object() && response.contains("error")) return response["error"];
+        return nullptr;
+    }
+
+    // A control verb of the person, answered by the desktop itself.
+    common::Json person(common::Json request) {
+        LineProcess client({bin("nivra-sim"), "--socket", socket_, "raw", common::to_json(request)});
+        auto line = client.read_line(std::chrono::seconds(20));
+        if (!line) return nullptr;
+        auto parsed = common::parse_json(*line);
+        return parsed ? *parsed : common::Json(nullptr);
+    }
+
+private:
+    Scratch scratch_;
+    std::string socket_;
+    LineProcess desktop_;
+    std::optional<LineProcess> helper_;
+    bool ready_ = false;
+    int next_id_ = 0;
+};
+
+}  // namespace capture_e2e
