@@ -21,7 +21,10 @@ std::optional<std::string> check_value(const Json& value) {
     if (!value.is_object() || value.size() != 1)
         return "expected a string, number, boolean or one of {\"point\"|\"size\"|\"range\"|"
                "\"rect\"|\"array\"|\"dict\": ...}";
-    const auto& [tag, body] = *value.items().begin();
+    // From an iterator that lives on: the element of a temporary items() range refers into it.
+    const auto member = value.begin();
+    const std::string& tag = member.key();
+    const Json& body = member.value();
     if (tag == "point" || tag == "size" || tag == "range") {
         if (!numbers(body, 2)) return "\"" + tag + "\" expects two numbers";
         return std::nullopt;

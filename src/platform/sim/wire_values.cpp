@@ -37,7 +37,11 @@ Cf cf_from_wire(const Json& value) {
             return {};
     }
     if (value.size() != 1) return {};
-    const auto& [tag, body] = *value.items().begin();
+    // The one member; taken from an iterator that lives on, since the element a temporary
+    // items() range yields refers into that range.
+    const auto member = value.begin();
+    const std::string& tag = member.key();
+    const Json& body = member.value();
     if (tag == "array" && body.is_array()) {
         std::vector<Cf> items;
         items.reserve(body.size());
