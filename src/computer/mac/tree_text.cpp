@@ -1,6 +1,8 @@
 #include "computer/mac/tree_text.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "common/utf8.h"
 
@@ -13,6 +15,15 @@ constexpr std::size_t kOneLineLimit = 200;
 constexpr std::size_t kMultiLineLimit = 400;
 constexpr std::size_t kMultiLineHead = 120;
 constexpr std::size_t kMultiLineTail = 260;
+
+// Bytes that end a plain run in the one-line form: the three it rewrites and every byte
+// of a multi-byte character.
+constexpr std::array<bool, 256> kOneLineSpecial = [] {
+    std::array<bool, 256> special{};
+    special['"'] = special['\n'] = special['\r'] = true;
+    for (std::size_t b = 0x80; b < 256; ++b) special[b] = true;
+    return special;
+}();
 
 // Subroles that say more about an element than its role does.
 constexpr std::array<std::string_view, 7> kNamingSubroles = {
@@ -51,61 +62,176 @@ std::size_t offset_of_last_scalars(std::string_view text, std::size_t count) {
     return offset;
 }
 
-void append_escaping_quotes(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (c == '"') out.push_back('\\');
-        out.push_back(c);
+// Length of the UTF-8 sequence a lead byte starts. REQUIRES: valid UTF-8.
+std::size_t sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return 4;
+}
+
+// Offset of the start of the scalar that ends at `end`. REQUIRES: valid UTF-8, `end` > 0.
+std::size_t previous_scalar(std::string_view text, std::size_t end) {
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    return start;
+}
+
+// Where `text` ends once the trailing scalars for which `drop` holds are removed.
+template <typename Predicate>
+std::size_t end_without_trailing(std::string_view text, std::size_t begin, Predicate drop) {
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = previous_scalar(text, end);
+        std::size_t probe = start;
+        if (!drop(common::next_scalar(text, probe))) break;
+        end = start;
     }
+    return end;
 }
 
-// `line` without Unicode white space at its end. REQUIRES: `line` is not blank.
-std::string_view trim_end(std::string_view line) {
-    std::string_view trimmed = common::trim(line);
-    return line.substr(0, static_cast<std::size_t>(trimmed.data() - line.data()) + trimmed.size());
+// Appends `text` with carriage returns dropped and double quotes escaped.
+void append_escaped_without_cr(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\r') [[likely]]
+            continue;
+        out.append(text.data() + run, i - run);
+        if (c == '"') out.append("\\\"");
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
 }
 
-// Lines of `text` (carriage returns already gone) with blank runs collapsed, trailing
-// white space dropped, joined with line feeds, then escaped.
-std::string collapse_and_escape_lines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
+// What trimming removes once line feeds are shown as "\n": white space other than the line
+// feed. Carriage returns fall in it, which matches their being dropped.
+bool trimmed_from_one_line(std::uint32_t c) {
+    return c != '\n' && common::is_unicode_whitespace(c);
+}
+
+// Appends the lines of `text` with blank-line runs collapsed to one empty line, trailing
+// white space and carriage returns dropped, line feeds shown as "\n", quotes escaped.
+void append_collapsed_lines(std::string& out, std::string_view text) {
     bool any_kept = false;
     bool blank_pending = false;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        const std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (common::trim(line).empty()) {
+        // Carriage returns are white space, so they go with the trailing white space here.
+        const std::size_t kept = end_without_trailing(line, 0, common::is_unicode_whitespace);
+        if (kept == 0) {
             blank_pending = any_kept;
             continue;
         }
         if (any_kept) out.append(blank_pending ? "\\n\\n" : "\\n");
-        append_escaping_quotes(out, trim_end(line));
+        append_escaped_without_cr(out, line.substr(0, kept));
         any_kept = true;
         blank_pending = false;
     }
-    return out;
 }
 
-std::string without_carriage_returns(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') out.push_back(text[i]);
+// Appends the one-line form of `raw`. Only the first 200 characters after trimming are
+// ever flattened, so a huge text costs little more than its UTF-8 check.
+void append_one_line_text(std::string& out, std::string_view raw) {
+    std::string storage;
+    const std::string_view text = as_valid_utf8(raw, storage);
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        if (!trimmed_from_one_line(common::next_scalar(text, next))) break;
+        begin = next;
     }
-    return out;
+    const std::size_t end = end_without_trailing(text, begin, trimmed_from_one_line);
+
+    std::size_t budget = kOneLineLimit;  // characters of the flattened text still to take
+    std::size_t i = begin;
+    bool cut_inside_escape = false;
+    while (i < end && budget > 0) {
+        // A run of plain ASCII, one character per byte, is copied at once.
+        const std::size_t run_start = i;
+        const std::size_t run_limit = std::min(end, i + budget);
+        while (i < run_limit && !kOneLineSpecial[static_cast<unsigned char>(text[i])]) ++i;
+        out.append(text.data() + run_start, i - run_start);
+        budget -= i - run_start;
+        if (i == run_limit) break;
+
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) {
+            const std::size_t length = sequence_length(b);
+            out.append(text.data() + i, length);
+            i += length;
+            --budget;
+        } else if (b == '"') {
+            out.append("\\\"");
+            ++i;
+            --budget;
+        } else if (b == '\n') {
+            if (budget >= 2) {
+                out.append("\\n");
+                budget -= 2;
+            } else {
+                // The limit falls between the two characters that show the line feed.
+                out.push_back('\\');
+                budget = 0;
+                cut_inside_escape = true;
+            }
+            ++i;
+        } else {
+            ++i;  // a carriage return is dropped
+        }
+    }
+    // `end` follows a character that is not dropped, so anything left counts.
+    if (cut_inside_escape || i < end) out.append(kEllipsis);
+}
+
+// Appends the multi-line form of `raw`: built whole, then cut to its first 120 and last 260
+// characters when it holds more than 400, counting the escaped text.
+void append_multi_line_text(std::string& out, std::string_view raw) {
+    std::string storage;
+    const std::string_view text = as_valid_utf8(raw, storage);
+    std::string escaped;
+    // Collapsing mostly shrinks a text; escapes rarely add much.
+    escaped.reserve(text.size() + 16);
+    append_collapsed_lines(escaped, text);
+    const std::size_t head_end = offset_after_scalars(escaped, kMultiLineHead);
+    if (head_end == std::string::npos ||
+        offset_after_scalars(std::string_view(escaped).substr(head_end),
+                             kMultiLineLimit - kMultiLineHead) == std::string_view::npos) {
+        out.append(escaped);
+        return;
+    }
+    const std::size_t tail_start = offset_of_last_scalars(escaped, kMultiLineTail);
+    out.append(escaped, 0, head_end);
+    out.append(" ").append(kEllipsis).append(" ");
+    out.append(escaped, tail_start);
+}
+
+void append_role_name(std::string& out, std::string_view role,
+                      const std::optional<std::string>& subrole) {
+    std::string_view name = role;
+    for (std::string_view naming : kNamingSubroles) {
+        if (subrole && *subrole == naming) name = naming;
+    }
+    if (name.starts_with("AX")) name.remove_prefix(2);
+    for (char c : name) {
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
 }
 
 bool is_secure(const ElementInfo& info) {
     return info.subrole == "AXSecureTextField";
 }
 
-void append_quoted(std::string& out, std::string_view prefix, std::string_view text) {
+template <typename Sanitiser>
+void append_quoted(std::string& out, std::string_view prefix, std::string_view text,
+                   Sanitiser sanitise) {
     out.append(prefix);
     out.push_back('"');
-    out.append(text);
+    sanitise(out, text);
     out.push_back('"');
 }
 
@@ -117,91 +243,57 @@ void append_value(std::string& out, const ElementInfo& info) {
     }
     if (is_secure(info) || !info.value) return;
     const std::string& value = *info.value;
-    if (info.static_text) return append_quoted(out, " ", one_line_text(value));
+    if (info.static_text) return append_quoted(out, " ", value, append_one_line_text);
     if (info.label && value == *info.label) return;
     if (!value.empty()) {
-        const bool area = role == "AXTextArea";
-        return append_quoted(out, " value=", area ? multi_line_text(value) : one_line_text(value));
+        if (role == "AXTextArea")
+            return append_quoted(out, " value=", value, append_multi_line_text);
+        return append_quoted(out, " value=", value, append_one_line_text);
     }
     if (role == "AXTextArea" || role == "AXComboBox" || role == "AXTextField") {
-        append_quoted(out, " value=", "");
+        out.append(" value=\"\"");
     }
 }
 
 }  // namespace
 
 std::string role_name(std::string_view role, const std::optional<std::string>& subrole) {
-    std::string_view name = role;
-    for (std::string_view naming : kNamingSubroles) {
-        if (subrole && *subrole == naming) name = naming;
-    }
-    if (name.starts_with("AX")) name.remove_prefix(2);
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string out;
+    append_role_name(out, role, subrole);
     return out;
 }
 
-std::string one_line_text(std::string_view raw) {
-    std::string storage;
-    const std::string_view text = as_valid_utf8(raw, storage);
-    std::string flat;
-    flat.reserve(text.size() + 16);
-    for (char c : text) {
-        if (c == '\n') {
-            flat.append("\\n");
-        } else if (c != '\r') {
-            flat.push_back(c);
-        }
-    }
-    std::string_view trimmed = common::trim(flat);
-    const std::size_t cut = offset_after_scalars(trimmed, kOneLineLimit);
-    const bool shortened = cut != std::string_view::npos;
-    if (shortened) trimmed = trimmed.substr(0, cut);
+std::string one_line_text(std::string_view text) {
     std::string out;
-    out.reserve(trimmed.size() + 8);
-    append_escaping_quotes(out, trimmed);
-    if (shortened) out.append(kEllipsis);
+    append_one_line_text(out, text);
     return out;
 }
 
-std::string multi_line_text(std::string_view raw) {
-    std::string storage;
-    // Dropping every carriage return turns CR LF into LF and removes lone CRs alike.
-    const std::string escaped =
-        collapse_and_escape_lines(without_carriage_returns(as_valid_utf8(raw, storage)));
-    const std::size_t head_end = offset_after_scalars(escaped, kMultiLineHead);
-    if (head_end == std::string::npos) return escaped;
-    if (offset_after_scalars(std::string_view(escaped).substr(head_end),
-                             kMultiLineLimit - kMultiLineHead) == std::string::npos) {
-        return escaped;
-    }
-    const std::size_t tail_start = offset_of_last_scalars(escaped, kMultiLineTail);
+std::string multi_line_text(std::string_view text) {
     std::string out;
-    out.reserve(head_end + 5 + (escaped.size() - tail_start));
-    out.append(escaped, 0, head_end);
-    out.append(" ").append(kEllipsis).append(" ");
-    out.append(escaped, tail_start);
+    append_multi_line_text(out, text);
     return out;
 }
 
 void append_element_line(std::string& out, const ElementInfo& info, std::size_t indent,
                          std::uint64_t n) {
     out.append(2 * indent, ' ');
-    out.append(role_name(info.role, info.subrole));
-    if (info.label) append_quoted(out, " ", one_line_text(*info.label));
+    append_role_name(out, info.role, info.subrole);
+    if (info.label) append_quoted(out, " ", *info.label, append_one_line_text);
     append_value(out, info);
     if (info.placeholder && info.value && info.value->empty()) {
-        append_quoted(out, " placeholder=", one_line_text(*info.placeholder));
+        append_quoted(out, " placeholder=", *info.placeholder, append_one_line_text);
     }
     if (info.title && info.description && !info.static_text && *info.description != *info.title) {
-        append_quoted(out, " desc=", one_line_text(*info.description));
+        append_quoted(out, " desc=", *info.description, append_one_line_text);
     }
     if (!info.enabled) out.append(" disabled");
     if (info.focused) out.append(" focused");
     if (info.selected) out.append(" selected");
-    out.append(" [").append(std::to_string(n)).append("]\n");
+    char number[24];
+    auto [number_end, ec] = std::to_chars(number, number + sizeof number, n);
+    (void)ec;  // 24 bytes hold any 64-bit number
+    out.append(" [").append(number, number_end).append("]\n");
 }
 
 std::string element_line(const ElementInfo& info, std::size_t indent, std::uint64_t n) {

@@ -1,0 +1,79 @@
+// Speed of the tree text: sanitising 1 MB attribute texts and rendering a 5 000-element
+// tree, both of which must stay linear in the text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "computer/mac/tree_text.h"
+
+namespace {
+
+using computer::mac::ElementInfo;
+
+// About 1 MB of mixed text: ASCII words, quotes, line breaks, blank lines, multi-byte
+// characters.
+std::string megabyte_text() {
+    const std::string piece =
+        "Dear \"Ann\", caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \r\n\r\n  line\t \n";
+    std::string text;
+    text.reserve((1 << 20) + piece.size());
+    while (text.size() < (1 << 20)) text += piece;
+    return text;
+}
+
+void BM_OneLineText1MB(benchmark::State& state) {
+    const std::string text = megabyte_text();
+    for (auto _ : state) benchmark::DoNotOptimize(computer::mac::one_line_text(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OneLineText1MB)->Unit(benchmark::kMillisecond);
+
+void BM_MultiLineText1MB(benchmark::State& state) {
+    const std::string text = megabyte_text();
+    for (auto _ : state) benchmark::DoNotOptimize(computer::mac::multi_line_text(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_MultiLineText1MB)->Unit(benchmark::kMillisecond);
+
+std::vector<ElementInfo> typical_elements(std::size_t count) {
+    std::vector<ElementInfo> elements;
+    elements.reserve(count);
+    const char* roles[] = {"AXButton", "AXTextField", "AXStaticText", "AXRow",
+                           "AXLink",   "AXCheckBox",  "AXTextArea",   "AXPopUpButton"};
+    for (std::size_t i = 0; i < count; ++i) {
+        ElementInfo info;
+        info.role = roles[i % 8];
+        info.title = "Item number " + std::to_string(i) + " with a \"quoted\" word";
+        if (i % 3 == 0) info.description = "Helpful description of element " + std::to_string(i);
+        info.value = i % 4 == 0 ? std::string() : "value line one\nline two " + std::to_string(i);
+        if (i % 5 == 0) info.placeholder = "Search";
+        info.enabled = i % 7 != 0;
+        info.selected = i % 11 == 0;
+        computer::mac::derive_label(info);
+        elements.push_back(std::move(info));
+    }
+    return elements;
+}
+
+// state.range(0): bytes reserved up front (the walk knows its text limit in advance).
+void BM_Render5000Lines(benchmark::State& state) {
+    const auto elements = typical_elements(5000);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string tree;
+        tree.reserve(static_cast<std::size_t>(state.range(0)));
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            computer::mac::append_element_line(tree, elements[i], i % 12, i + 1);
+        }
+        bytes = tree.size();
+        benchmark::DoNotOptimize(tree);
+    }
+    state.counters["tree_bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * elements.size()));
+}
+BENCHMARK(BM_Render5000Lines)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
