@@ -1,10 +1,13 @@
 #include "sim/screen_renderer.h"
 
+#include "sim/render/screen_painter.h"
+
 namespace sim {
 
 namespace {
 ScreenRenderer& installed() {
-    static ScreenRenderer renderer;
+    // Every desktop draws with the built-in renderer unless another one is installed.
+    static ScreenRenderer renderer = &render::render_desktop_jpeg;
     return renderer;
 }
 }  // namespace

@@ -2,9 +2,10 @@
 //
 // The desktop calls the installed renderer, under its lock, for the person's `screenshot`
 // verb (the whole screen) and for the `capture.window` call of the screencapture stand-in
-// (one window). A renderer returns the JPEG file's bytes. Until one is installed both answer
-// the error "no screen renderer is installed". Installing is done once at start-up, before
-// the desktop serves; `screen_renderer()` may be read from any thread afterwards.
+// (one window). A renderer returns the JPEG file's bytes. The built-in one (sim/render/
+// screen_painter.h) is installed from the start; installing another (or none, which makes
+// both answer "no screen renderer is installed") is done once at start-up, before the
+// desktop serves; `screen_renderer()` may be read from any thread afterwards.
 #pragma once
 
 #include <functional>

@@ -156,7 +156,27 @@ void chevron(Canvas& canvas, const RectF& frame, Rgb color) {
     canvas.draw_line(cx, cy + 1.5, cx + 3, cy - 1.5, color, 1.2);
 }
 
+// The close, minimise and zoom buttons of a window's title bar, in their colours.
+bool paint_window_button(Canvas& canvas, const Element& e, const RectF& f) {
+    const std::string subrole = e.text("AXSubrole");
+    Rgb colour;
+    if (subrole == "AXCloseButton") {
+        colour = palette::kClose;
+    } else if (subrole == "AXMinimizeButton") {
+        colour = palette::kMinimise;
+    } else if (subrole == "AXZoomButton" || subrole == "AXFullScreenButton") {
+        colour = palette::kZoom;
+    } else {
+        return false;
+    }
+    const double size = std::min({12.0, f.width, f.height});
+    canvas.fill_ellipse({f.x + (f.width - size) / 2, f.y + (f.height - size) / 2, size, size},
+                        enabled(e) ? colour : palette::kSeparator);
+    return true;
+}
+
 void paint_button(Canvas& canvas, const Element& e, const RectF& f, const Ink& ink) {
+    if (paint_window_button(canvas, e, f)) return;
     const bool is_default = e.text("AXSubrole") == "AXDefaultButton" || flag(e, "AXDefault");
     bezel(canvas, f, is_default ? palette::kAccent : palette::kControl);
     TextStyle style = style_of(ink, enabled(e));

@@ -1,8 +1,8 @@
 // Pictures of the simulated desktop: the whole primary screen as the person sees it, or one
 // window alone (what `screencapture -l` captures: no shadow, nothing in front of it), at the
 // backing scale of the screen the window is on. `render_desktop_jpeg` is the renderer the
-// desktop calls for its `screenshot` and `capture.window` requests; `install_desktop_renderer`
-// installs it (once, before the desktop serves). Reads the model under the caller's lock.
+// desktop calls for its `screenshot` and `capture.window` requests (installed from the start).
+// Reads the model under the caller's lock.
 #pragma once
 
 #include <string>
@@ -25,7 +25,5 @@ common::Result<Image> render_window(const Model& model, WindowId id);
 double backing_scale_for(const Model& model, const Rect& frame);
 
 common::Result<std::string> render_desktop_jpeg(const Model& model, const RenderRequest& request);
-
-void install_desktop_renderer();
 
 }  // namespace sim::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "sim/render/element_painter.h"
 #include "sim/render/palette.h"
@@ -75,6 +76,28 @@ void paint_panel(Canvas& canvas, const Window& window) {
     }
 }
 
+// A Dock without an accessibility tree of its own shows the running applications, each as
+// an icon with its initial and its name.
+void paint_dock_apps(Canvas& canvas, const Model& model, const RectF& shelf) {
+    std::vector<const App*> apps;
+    for (const auto& [pid, app] : model.apps) {
+        if (!app.client && !app.bundle_id.empty() && app.bundle_id != "com.apple.dock")
+            apps.push_back(&app);
+    }
+    const double item = std::min(64.0, shelf.height - 4);
+    double x = shelf.x + (shelf.width - item * static_cast<double>(apps.size())) / 2;
+    for (const App* app : apps) {
+        Element icon;
+        icon.attributes["AXRole"] = "AXDockItem";
+        icon.attributes["AXTitle"] = app->name;
+        icon.frame = Rect{x, shelf.y + 2, item, item};
+        Model single;
+        single.elements.emplace(1, std::move(icon));
+        paint_element_tree(canvas, single, 1, 0);
+        x += item;
+    }
+}
+
 // The window's surface in the style of its layer: the Dock's shelf, the menu bar, or an
 // ordinary window's body with its border.
 void paint_surface(Canvas& canvas, const Window& window) {
@@ -102,6 +125,16 @@ void paint_window(Canvas& canvas, const Model& model, const Window& window) {
     canvas.set_clip(*inside);
     paint_surface(canvas, window);
     const Element* root = window.element != 0 ? model.element(window.element) : nullptr;
+    if (root == nullptr && window.layer == 20)
+        paint_dock_apps(canvas, model, to_rect(window.frame));
+    if (root == nullptr && window.layer > 24) {  // a status item: its title at the right
+        const TextStyle style{palette::kText, 1.0};
+        const std::string title = canvas.fit_text(window.title, window.frame.width - 16, style);
+        canvas.draw_text(
+            window.frame.x + window.frame.width - 8 - canvas.text_width(title, style),
+            window.frame.y + (window.frame.height - canvas.text_height(style) * 7 / 9) / 2, title,
+            style);
+    }
     const bool titled = root == nullptr || root->role() == "AXWindow";
     if (window.layer == 0 && titled && window.frame.height > kTitleBarHeight * 1.5) {
         paint_title_bar(canvas, model, window, root);
