@@ -135,6 +135,13 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
             if (!pid) return Answer::fail(pid.error().render());
             found = *pid;
             launched = true;
+            // An app opened later takes the scene's "launch_delay" to show its windows.
+            if (auto delay = d->spec.find("launch_delay"); delay != d->spec.end()) {
+                m_.app(found)->windows_shown_at =
+                    std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(delay->get<double>()));
+            }
             log({{"kind", "launch"}, {"pid", found}, {"bundle_id", *bundle}});
         }
         if (!found) return Answer::fail("no running application with bundle identifier " + *bundle);

@@ -52,7 +52,8 @@ const AppDefinition* Model::definition(std::string_view key) const {
 bool Model::on_screen(const Window& w) const {
     if (w.minimised || w.hidden || w.other_space) return false;
     const App* owner = app(w.pid);
-    return owner && !owner->hidden;
+    if (!owner || owner->hidden) return false;
+    return !owner->windows_shown_at || std::chrono::steady_clock::now() >= *owner->windows_shown_at;
 }
 
 std::vector<const Window*> Model::on_screen_windows() const {

@@ -131,6 +131,8 @@ struct App {
     ElementId focused_element = 0;
     ElementId menu_bar = 0;
     std::optional<Instant> hung_until;
+    // A launch still starting up: its windows stay off screen until then.
+    std::optional<Instant> windows_shown_at;
     std::string definition_key;  // which installed definition it was made from
 };
 

@@ -74,7 +74,9 @@ Result<AppDefinition> read_definition(const Json& spec, const std::string& where
     SpecReader r(spec, where);
     TRY(r.object({"name", "bundle_id", "path", "display_name", "bundle_name", "executable",
                   "running", "pid", "hidden", "windows", "menu_bar", "templates", "focused", "info",
-                  "frontmost"}));
+                  "frontmost", "launch_delay"}));
+    if (auto delay = TRY(r.number("launch_delay")); delay && !(*delay >= 0 && *delay <= 3600))
+        return r.error("launch_delay", "expected seconds from 0 to 3600");
     std::optional<std::string> name = TRY(r.string("name"));
     if (!name || name->empty()) return r.error("name", "missing (every app has a name)");
     std::optional<std::string> bundle_id = TRY(r.string("bundle_id"));

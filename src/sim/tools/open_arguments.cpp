@@ -33,8 +33,6 @@ common::Result<OpenRequest> parse_open_arguments(const std::vector<std::string>&
             if (have_bundle) return common::fail("-b given twice");
             have_bundle = true;
             request.target = arguments[++i];
-        } else if (argument == "-g") {
-            request.background = true;
         } else if (argument.starts_with("-") && argument.size() > 1) {
             return common::fail("unsupported option " + argument);
         } else {

@@ -1,8 +1,7 @@
 // The command line of the stand-in `open`: what it was asked to open.
 //
-//     open -b BUNDLE_ID      launch the application, or bring it to the front when it runs
-//     open -g -b BUNDLE_ID   the same, without bringing it to the front
-//     open URL               hand a link to the application for its scheme
+//     open -b BUNDLE_ID   launch the application, or bring it to the front when it runs
+//     open URL            hand a link to the application for its scheme
 //
 // Pure functions; no state.
 #pragma once
@@ -19,7 +18,6 @@ struct OpenRequest {
     enum class Kind { application, url };
     Kind kind = Kind::application;
     std::string target;  // the bundle identifier or the URL
-    bool background = false;
 };
 
 // The request, or a usage error naming what is wrong.

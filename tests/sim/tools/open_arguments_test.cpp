@@ -12,17 +12,14 @@ TEST(OpenArguments, BundleIdentifiersAndUrls) {
         std::vector<std::string> arguments;
         Kind kind;
         const char* target;
-        bool background;
     };
     const Case cases[] = {
-        {{"-b", "com.example.app"}, Kind::application, "com.example.app", false},
-        {{"-g", "-b", "com.example.app"}, Kind::application, "com.example.app", true},
-        {{"-b", "-g"}, Kind::application, "-g", false},  // the value after -b is taken as is
+        {{"-b", "com.example.app"}, Kind::application, "com.example.app"},
+        {{"-b", "-n"}, Kind::application, "-n"},  // the value after -b is taken as is
         {{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
          Kind::url,
-         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
-         false},
-        {{"https://example.com"}, Kind::url, "https://example.com", false},
+         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+        {{"https://example.com"}, Kind::url, "https://example.com"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -30,7 +27,6 @@ TEST(OpenArguments, BundleIdentifiersAndUrls) {
         ASSERT_TRUE(request.has_value()) << request.error().render();
         EXPECT_EQ(request->kind, c.kind);
         EXPECT_EQ(request->target, c.target);
-        EXPECT_EQ(request->background, c.background);
     }
 }
 
