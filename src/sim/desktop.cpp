@@ -27,7 +27,13 @@ std::optional<Json> Desktop::handle(const Json& request, const Caller& caller) {
         answer = Answer::fail("bad request: expected a JSON object");
     } else {
         std::lock_guard lock(mutex_);
-        answer = impl_->engine.dispatch(request, caller);
+        // Requests are checked as they are read; a value of an unexpected type deep inside
+        // one must still not take the desktop down.
+        try {
+            answer = impl_->engine.dispatch(request, caller);
+        } catch (const std::exception& e) {
+            answer = Answer::fail(std::string("bad request: ") + e.what());
+        }
     }
     if (answer.silent) return std::nullopt;
     Json out = {{"id", id}};

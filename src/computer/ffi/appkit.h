@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ void make_accessory_application();
 
 // Runs the application's event loop on the calling (main) thread. Does not return.
 [[noreturn]] void run_application();
+
+// Serves the main queue on the calling thread until `deadline`, for programs and tests that
+// drive the loop themselves instead of `run_application`.
+void serve_main_queue_until(std::chrono::steady_clock::time_point deadline);
 
 void main_queue_async(std::function<void()> block);
 void main_queue_sync(const std::function<void()>& block);

@@ -45,6 +45,21 @@ void run_application() {
     }
 }
 
+void serve_main_queue_until(std::chrono::steady_clock::time_point deadline) {
+    MainQueue& queue = main_queue();
+    for (;;) {
+        std::function<void()> block;
+        {
+            std::unique_lock lock(queue.mutex);
+            if (!queue.ready.wait_until(lock, deadline, [&] { return !queue.blocks.empty(); }))
+                return;
+            block = std::move(queue.blocks.front());
+            queue.blocks.pop_front();
+        }
+        block();
+    }
+}
+
 void main_queue_async(std::function<void()> block) {
     MainQueue& queue = main_queue();
     {

@@ -1,20 +1,13 @@
 #include "platform/sim/desktop_root.h"
 
-#include <mutex>
-
 #include "platform/sim/desktop_link.h"
 
 namespace platform::sim {
 
+// Asked each time: the folder changes when the process is pointed at another desktop.
 std::string desktop_root() {
-    static std::mutex mutex;
-    static std::string root;
-    std::lock_guard lock(mutex);
-    if (root.empty()) {
-        Reply r = call(common::Json{{"op", "desktop.root"}});
-        if (r.ok() && r.value.is_string()) root = r.value.get<std::string>();
-    }
-    return root;
+    Reply r = call(common::Json{{"op", "desktop.root"}});
+    return r.ok() && r.value.is_string() ? r.value.get<std::string>() : std::string();
 }
 
 }  // namespace platform::sim

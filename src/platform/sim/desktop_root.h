@@ -5,7 +5,7 @@
 
 namespace platform::sim {
 
-// Asked of the desktop once and remembered; empty when no desktop can be reached.
+// Empty when no desktop can be reached.
 std::string desktop_root();
 
 }  // namespace platform::sim
