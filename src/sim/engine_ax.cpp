@@ -103,8 +103,14 @@ Answer Engine::copy_attribute(pid_t pid, ElementId id, const std::string& name) 
         if (!window || !window->element) return Answer::ax_error(kNoValue);
         return Answer::of(element_value(pid, window->element));
     }
-    if (name == "AXFocused")
-        return Answer::of(is_window ? app->focused_window == id : app->focused_element == id);
+    if (name == "AXFocused") {
+        if (is_window) return Answer::of(app->focused_window == id);
+        // A scene may give an element a focus claim of its own, as applications with stale
+        // focus flags do; the application's focused element is unaffected.
+        const Json* claim = e->attribute("AXFocused");
+        return Answer::of(app->focused_element == id ||
+                          (claim && claim->is_boolean() && claim->get<bool>()));
+    }
     if (is_window) {
         if (name == "AXTitle") return Answer::of(window->title);
         if (name == "AXMain") return Answer::of(app->main_window == id);

@@ -78,9 +78,16 @@ class Builder {
         if (spec.is_object() && spec.contains("generate")) return generate(r, window, parent, out);
         TRY(r.object({"role", "subrole", "title", "description", "value", "enabled", "focused",
                       "selected", "placeholder", "frame", "key", "settable", "actions",
-                      "attributes", "children", "on", "selected_range", "help", "identifier"}));
+                      "attributes", "children", "on", "selected_range", "help", "identifier",
+                      "gone"}));
         std::optional<std::string> role = TRY(r.string("role"));
         if (!role) return r.error("role", "missing (every element has a role)");
+        if (TRY(r.boolean("gone")).value_or(false)) {
+            // Its parent still lists it, but its object has been destroyed: every call on it
+            // fails as for an invalid element, the way an application's stale child does.
+            out.push_back(model_.next_element++);
+            return {};
+        }
 
         Element e;
         e.id = model_.next_element++;
@@ -160,7 +167,7 @@ class Builder {
                     std::vector<ElementId>& out) {
         TRY(r.object({"generate"}));
         SpecReader g(*r.find("generate"), r.at("generate"));
-        TRY(g.object({"count", "template", "step"}));
+        TRY(g.object({"count", "template", "step", "nested"}));
         std::int64_t count = TRY(g.integer("count")).value_or(-1);
         if (count < 0 || count > 100000) return g.error("count", "expected an integer 0 … 100000");
         const Json* tmpl = g.find("template");
@@ -173,9 +180,27 @@ class Builder {
             sx = (*step)[0].get<double>();
             sy = (*step)[1].get<double>();
         }
+        const bool nested = TRY(g.boolean("nested")).value_or(false);
+        // Nested: each copy is the only child of the one before, and the template's own
+        // children go under the innermost copy (deep trees without deep scene files).
+        Json outer = *tmpl;
+        if (nested && outer.is_object()) outer.erase("children");
+        ElementId at = parent;
         for (std::int64_t i = 0; i < count; ++i) {
             Generated gen{i + 1, sx * static_cast<double>(i), sy * static_cast<double>(i)};
-            TRY(element(*tmpl, g.at("template"), window, parent, gen, out));
+            if (!nested) {
+                TRY(element(*tmpl, g.at("template"), window, parent, gen, out));
+                continue;
+            }
+            std::vector<ElementId> made;
+            TRY(element(i + 1 == count ? *tmpl : outer, g.at("template"), window, at, gen, made));
+            if (at == parent) {
+                out.insert(out.end(), made.begin(), made.end());
+            } else {
+                model_.elements[at].children = made;
+            }
+            if (made.empty() || !model_.element(made.back())) break;
+            at = made.back();
         }
         return {};
     }

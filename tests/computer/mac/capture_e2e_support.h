@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_descriptor.h"
@@ -30,9 +31,10 @@ namespace fs = std::filesystem;
 
 // A child process with its standard input and output on pipes, read line by line.
 class LineProcess {
-public:
+  public:
     LineProcess(const std::vector<std::string>& argv,
-                const std::map<std::string, std::string>& env = {}) {
+                const std::map<std::string, std::string>& env = {}, bool server = false)
+        : server_(server) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
@@ -69,7 +71,8 @@ public:
         (void)common::write_all(to_child_.get(), line + "\n");
     }
     // The next line without its "\n"; none at end of output or after `timeout`.
-    std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    std::optional<std::string> read_line(
+        std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             if (auto end = buffer_.find('\n'); end != std::string::npos) {
@@ -84,14 +87,27 @@ public:
             if (::poll(&p, 1, int(left.count())) <= 0) continue;
             char chunk[65536];
             const ssize_t got = ::read(from_child_.get(), chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
+            if (got <= 0) {
+                if (buffer_.empty()) return std::nullopt;
+                return std::exchange(buffer_, {});  // a last line without its "\n"
+            }
             buffer_.append(chunk, std::size_t(got));
         }
     }
-    // Ends input, then the process (by its id) if it has not ended on its own.
+    // Waits for the process to end by itself; its exit status, or -1 after a signal.
+    int wait_for_exit() {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Ends input, then the process (by its id) if it has not ended on its own; a server
+    // that never ends by itself is sent SIGTERM at once.
     void stop() {
         if (pid_ <= 0) return;
         to_child_.reset();
+        if (server_) ::kill(pid_, SIGTERM);
         for (int i = 0; i < 100; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -106,14 +122,17 @@ public:
         pid_ = 0;
     }
 
-private:
+  private:
+    bool server_ = false;
     pid_t pid_ = 0;
     common::FileDescriptor to_child_;
     common::FileDescriptor from_child_;
     std::string buffer_;
 };
 
-inline std::string bin(const std::string& name) { return std::string(NIVRA_BIN_DIR) + "/" + name; }
+inline std::string bin(const std::string& name) {
+    return std::string(NIVRA_BIN_DIR) + "/" + name;
+}
 
 inline fs::path scene_path(const std::string& name) {
     return fs::path(NIVRA_SOURCE_DIR) / "tests" / "computer" / "mac" / "scenes" / name;
@@ -121,7 +140,7 @@ inline fs::path scene_path(const std::string& name) {
 
 // A scratch folder with the desktop's root, the helper's home and its temporary folder.
 class Scratch {
-public:
+  public:
     Scratch() {
         std::string pattern = (fs::temp_directory_path() / "capture-e2e-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -143,19 +162,21 @@ public:
         return names;
     }
 
-private:
+  private:
     fs::path path_;
 };
 
 // A desktop served from `scene`, and one helper connected to it.
 class DesktopAndHelper {
-public:
+  public:
     explicit DesktopAndHelper(const std::string& scene)
         : socket_((scratch_.path() / "desktop.sock").string()),
           desktop_({bin("nivra-sim-desktop"), "--scene", scene_path(scene).string(), "--socket",
-                    socket_, "--root", (scratch_.path() / "root").string()}) {
-        ready_ = desktop_.read_line(std::chrono::seconds(20)).value_or("").starts_with(
-            "KOV_SIM_SOCKET=");
+                    socket_, "--root", (scratch_.path() / "root").string()},
+                   {}, /*server=*/true) {
+        ready_ = desktop_.read_line(std::chrono::seconds(20))
+                     .value_or("")
+                     .starts_with("KOV_SIM_SOCKET=");
         if (ready_) {
             helper_.emplace(std::vector<std::string>{bin("nivra-screen-helper"), "__computer"},
                             std::map<std::string, std::string>{
@@ -180,24 +201,29 @@ public:
 
     // A `computer_get_state` call; the response's "result", or its "error" text as a string.
     common::Json get_state(common::Json args, const std::string& session = "e2e") {
-        const common::Json response =
-            request({{"id", ++next_id_}, {"op", "tool"}, {"tool", "computer_get_state"},
-                     {"session", session}, {"args", std::move(args)}});
+        const common::Json response = request({{"id", ++next_id_},
+                                               {"op", "tool"},
+                                               {"tool", "computer_get_state"},
+                                               {"session", session},
+                                               {"args", std::move(args)}});
         if (response.is_object() && response.value("ok", false)) return response["result"];
         if (response.is_object() && response.contains("error")) return response["error"];
         return nullptr;
     }
 
-    // A control verb of the person, answered by the desktop itself.
-    common::Json person(common::Json request) {
-        LineProcess client({bin("nivra-sim"), "--socket", socket_, "raw", common::to_json(request)});
-        auto line = client.read_line(std::chrono::seconds(20));
-        if (!line) return nullptr;
-        auto parsed = common::parse_json(*line);
-        return parsed ? *parsed : common::Json(nullptr);
+    // A control verb of the person, answered by the desktop itself: the answer's value (0 for
+    // a plain success), or none when the desktop refused it.
+    std::optional<common::Json> person(const common::Json& request) {
+        LineProcess client(
+            {bin("nivra-sim"), "--socket", socket_, "call", common::to_json(request)});
+        const std::string out = client.read_line(std::chrono::seconds(20)).value_or("");
+        if (client.wait_for_exit() != 0) return std::nullopt;
+        if (out.empty()) return common::Json(0);
+        auto parsed = common::parse_json(out);
+        return parsed ? std::optional<common::Json>(*parsed) : std::nullopt;
     }
 
-private:
+  private:
     Scratch scratch_;
     std::string socket_;
     LineProcess desktop_;
