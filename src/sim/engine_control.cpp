@@ -234,6 +234,16 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
         log({{"kind", "permission"}, {"name", *name}, {"granted", *on}});
         return Answer::of(0);
     }
+    if (op == "image_library") {
+        // {"thumbnails": bool} switches thumbnailing; the answer is the current setting.
+        if (request.contains("thumbnails")) {
+            std::optional<bool> on = req_bool(request, "thumbnails");
+            if (!on) return Answer::fail("bad request: \"thumbnails\" must be a boolean");
+            if (m_.image_thumbnails != *on) log({{"kind", "image_library"}, {"thumbnails", *on}});
+            m_.image_thumbnails = *on;
+        }
+        return Answer::of(Json{{"thumbnails", m_.image_thumbnails}});
+    }
     if (op == "language") {
         auto tags = request.find("tags");
         if (tags == request.end() || !tags->is_array())

@@ -153,6 +153,9 @@ struct Model {
     std::string root;  // folder holding the desktop's file system
     std::vector<Screen> screens;
     Permissions permissions;
+    // Whether the platform's image library makes thumbnails; off, the helper's in-process
+    // shrinking fails and it falls back to the sips tool.
+    bool image_thumbnails = true;
     std::vector<std::string> languages;
     std::vector<AppDefinition> definitions;
     std::map<pid_t, App> apps;  // running processes

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
-#include "sim/render/jpeg.h"
-#include "sim/render/resample.h"
+#include "platform/sim/desktop_link.h"
+#include "sim/render/jpeg_resize.h"
 
 namespace computer::ffi {
 
@@ -16,44 +17,15 @@ struct NativePixels {
 
 namespace {
 
-using sim::render::PixelSize;
-
-// The exact thumbnail size: the longer side becomes `max_side` (never enlarged), the shorter
-// one keeps the aspect ratio, rounded, at least one pixel.
-PixelSize thumbnail_size(PixelSize full, int max_side) {
-    const int longer = std::max(full.width, full.height);
-    if (longer <= max_side) return full;
-    const double ratio = static_cast<double>(max_side) / longer;
-    const auto shorten = [&](int side) {
-        return side == longer ? max_side : std::max(1, static_cast<int>(std::lround(side * ratio)));
-    };
-    return {shorten(full.width), shorten(full.height)};
-}
-
-std::optional<DecodedImage> planar_thumbnail(std::span<const std::uint8_t> jpeg,
-                                             sim::render::ScaleFactor factor, PixelSize target) {
-    auto decoded = sim::render::decode_jpeg_planes(jpeg, factor);
-    if (!decoded) return std::nullopt;
-    sim::render::YcbcrPlanes planes{target.width, target.height, decoded->subsampling, {}};
-    const auto sizes = sim::render::plane_sizes(target.width, target.height, decoded->subsampling);
-    if (sizes.size() != decoded->planes.size()) return std::nullopt;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        planes.planes.push_back(sim::render::resize_plane(std::move(decoded->planes[i]),
-                                                          sizes[i].width, sizes[i].height));
-    }
-    DecodedImage image(target.width, target.height, {});
-    image.native = std::make_shared<const NativePixels>(NativePixels{std::move(planes)});
-    return image;
-}
-
-std::optional<DecodedImage> rgb_thumbnail(std::span<const std::uint8_t> jpeg,
-                                          sim::render::ScaleFactor factor, PixelSize target) {
-    auto decoded = sim::render::decode_jpeg(jpeg, factor);
-    if (!decoded) return std::nullopt;
-    sim::render::Image image =
-        sim::render::resize_image(std::move(*decoded), target.width, target.height);
-    if (image.empty()) return std::nullopt;
-    return DecodedImage(image.width, image.height, std::move(image.pixels));
+// Whether the desktop's image library makes thumbnails now (a person or a test can switch it
+// off to exercise the sips fallback). Without a desktop, or when it does not say, it does.
+bool thumbnails_available() {
+    const char* socket = std::getenv("KOV_SIM_SOCKET");
+    if (socket == nullptr || *socket == '\0') return true;
+    const auto reply = platform::sim::call({{"op", "image_library"}}, platform::sim::Seconds(2.0));
+    if (!reply.ok() || !reply.value.is_object()) return true;
+    const auto it = reply.value.find("thumbnails");
+    return it == reply.value.end() || !it->is_boolean() || it->get<bool>();
 }
 
 }  // namespace
@@ -66,14 +38,18 @@ std::optional<ImageSource> image_source_from_data(std::span<const std::uint8_t> 
 std::optional<DecodedImage> create_thumbnail(const ImageSource& source, double max_pixel_size) {
     if (!(max_pixel_size >= 1.0) || max_pixel_size > 1e6) return std::nullopt;
     const auto full = sim::render::jpeg_header_size(source.bytes());
-    if (!full) return std::nullopt;
-    const auto target = thumbnail_size(*full, static_cast<int>(std::lround(max_pixel_size)));
-    // The decoder's DCT scaling does most of the shrinking; the rest is resampled exactly.
-    const auto factor =
-        sim::render::smallest_scale_at_least(*full, std::max(target.width, target.height));
+    if (!full || !thumbnails_available()) return std::nullopt;
+    const auto target =
+        sim::render::fit_within(*full, static_cast<int>(std::lround(max_pixel_size)));
+    if (auto planes = sim::render::decode_resized_planes(source.bytes(), target)) {
+        DecodedImage image(target.width, target.height, {});
+        image.native = std::make_shared<const NativePixels>(NativePixels{std::move(*planes)});
+        return image;
+    }
     // Pictures without a planar form (CMYK, say) go through RGB.
-    if (auto planar = planar_thumbnail(source.bytes(), factor, target)) return planar;
-    return rgb_thumbnail(source.bytes(), factor, target);
+    auto rgb = sim::render::decode_resized_rgb(source.bytes(), target);
+    if (!rgb) return std::nullopt;
+    return DecodedImage(rgb->width, rgb->height, std::move(rgb->pixels));
 }
 
 std::optional<std::vector<std::uint8_t>> encode_jpeg(const DecodedImage& image, double quality) {

@@ -116,6 +116,21 @@ void cmyk_to_rgb(const std::vector<std::uint8_t>& cmyk, Image& image) {
     }
 }
 
+ScaleFactor smallest_scale_covering(PixelSize size, PixelSize target) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    ScaleFactor best{1, 1};
+    if (factors == nullptr) return best;
+    for (int i = 0; i < count; ++i) {
+        const ScaleFactor candidate{factors[i].num, factors[i].denom};
+        if (candidate.num >= candidate.denom) continue;
+        const PixelSize scaled = scaled_size(size, candidate);
+        if (scaled.width < target.width || scaled.height < target.height) continue;
+        if (candidate.num * best.denom < best.num * candidate.denom) best = candidate;
+    }
+    return best;
+}
+
 common::Result<Image> decode_jpeg(std::span<const std::uint8_t> jpeg, ScaleFactor factor) {
     Handle handle = TRY(decompressor());
     if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");

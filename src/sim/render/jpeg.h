@@ -34,6 +34,10 @@ common::Result<PixelSize> jpeg_header_size(std::span<const std::uint8_t> jpeg);
 // the longer side of a `size` picture; 1/1 when none is (never enlarges).
 ScaleFactor smallest_scale_at_least(PixelSize size, int min_longer_side);
 
+// The smallest decoder scaling factor whose result still covers `target` in both directions;
+// 1/1 when none does (never enlarges).
+ScaleFactor smallest_scale_covering(PixelSize size, PixelSize target);
+
 // The size a picture of `size` decodes to at `factor`.
 PixelSize scaled_size(PixelSize size, ScaleFactor factor);
 
