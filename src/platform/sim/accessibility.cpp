@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "common/error.h"
+#include "common/json.h"
+#include "common/utf8.h"
 #include "computer/ffi/accessibility.h"
 #include "platform/sim/cf_object.h"
 #include "platform/sim/desktop_link.h"
@@ -63,6 +65,54 @@ AxResult<Json> message(const CfElement& e, Json request) {
     return std::unexpected(kAxErrorCannotComplete);
 }
 
+// The same for a request written as JSON members.
+AxResult<Json> message_members(const CfElement& e, const std::string& members) {
+    std::string text = "\"el\":[";
+    text += std::to_string(e.system_wide ? 0 : e.pid);
+    text += ',';
+    text += std::to_string(e.id);
+    text += "],";
+    text += members;
+    Reply r = call_members(text, Seconds(timeout_for(e)));
+    switch (r.kind) {
+        case Reply::Kind::value:
+            return std::move(r.value);
+        case Reply::Kind::ax_error:
+            return std::unexpected(r.ax);
+        case Reply::Kind::error:
+            return std::unexpected(kAxErrorFailure);
+        case Reply::Kind::timeout:
+        case Reply::Kind::unreachable:
+            break;
+    }
+    return std::unexpected(kAxErrorCannotComplete);
+}
+
+AxResult<Cf> value_members(CfRef element, const std::string& members) {
+    const CfElement* e = as_element(element);
+    if (!e) return std::unexpected(kAxErrorIllegalArgument);
+    Json value = TRY(message_members(*e, members));
+    Cf out = cf_from_wire(value);
+    if (!out) return std::unexpected(kAxErrorNoValue);
+    return out;
+}
+
+// The attribute list as JSON, written once per list object.
+const std::string& strings_json(const CfArray& names) {
+    std::call_once(names.strings_once, [&] {
+        std::string out = "[";
+        for (const Cf& item : names.items) {
+            std::optional<std::string> text = cf_string(item.get());
+            if (!text) return;
+            if (out.size() > 1) out += ',';
+            common::write_json_string(out, *text);
+        }
+        out += ']';
+        names.strings_json = std::move(out);
+    });
+    return names.strings_json;
+}
+
 AxResult<Cf> value_message(CfRef element, Json request) {
     const CfElement* e = as_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
@@ -108,17 +158,18 @@ AxCode ax_set_messaging_timeout(CfRef element, float seconds) {
 }
 
 AxResult<Cf> ax_copy_attribute(CfRef element, std::string_view attribute) {
-    return value_message(element, Json{{"op", "ax.get"}, {"attr", attribute}});
+    if (!common::is_valid_utf8(attribute)) return std::unexpected(kAxErrorIllegalArgument);
+    std::string members = "\"op\":\"ax.get\",\"attr\":";
+    common::write_json_string(members, attribute);
+    return value_members(element, members);
 }
 
 AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
-    Json list = Json::array();
-    for (CfRef name : cf_array_items(names)) {
-        std::optional<std::string> text = cf_string(name);
-        if (!text) return std::unexpected(kAxErrorIllegalArgument);
-        list.push_back(std::move(*text));
-    }
-    return value_message(element, Json{{"op", "ax.getm"}, {"attrs", std::move(list)}});
+    const CfArray* list = cf_as<CfArray>(names, CfKind::array);
+    if (!list) return std::unexpected(kAxErrorIllegalArgument);
+    const std::string& json = strings_json(*list);
+    if (json.empty()) return std::unexpected(kAxErrorIllegalArgument);
+    return value_members(element, "\"op\":\"ax.getm\",\"attrs\":" + json);
 }
 
 AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,10 @@ struct CfAxValue final : CfObject {
 struct CfArray final : CfObject {
     explicit CfArray(std::vector<Cf> i) : CfObject(CfKind::array), items(std::move(i)) {}
     std::vector<Cf> items;
+    // The array of strings in the protocol's JSON form, made once when first asked for (an
+    // attribute list is sent with every call of a walk); empty when an item is no string.
+    mutable std::once_flag strings_once;
+    mutable std::string strings_json;
 };
 
 struct CfDictionary final : CfObject {

@@ -48,6 +48,17 @@ class Connection {
   public:
     virtual ~Connection() = default;
     virtual Reply round_trip(Json& request, Seconds timeout) = 0;
+    // `members`: the request's JSON members without braces and "id".
+    virtual Reply round_trip_members(const std::string& members, Seconds timeout) {
+        auto parsed = common::parse_json("{" + members + "}");
+        if (!parsed) {
+            Reply r;
+            r.kind = Reply::Kind::error;
+            r.error = parsed.error().render();
+            return r;
+        }
+        return round_trip(*parsed, timeout);
+    }
     std::uint64_t generation = 0;
 };
 
@@ -95,6 +106,23 @@ class SocketConnection final : public Connection {
         request["id"] = id;
         std::string line = common::to_json(request);
         line.push_back('\n');
+        return exchange(line, id, timeout);
+    }
+
+    Reply round_trip_members(const std::string& members, Seconds timeout) override {
+        std::uint64_t id = next_id_++;
+        std::string line = "{\"id\":";
+        line += std::to_string(id);
+        line += ',';
+        line += members;
+        line += "}\n";
+        return exchange(line, id, timeout);
+    }
+
+    bool broken() const { return broken_; }
+
+  private:
+    Reply exchange(const std::string& line, std::uint64_t id, Seconds timeout) {
         Reply failed;
         if (!send_all(line)) {
             broken_ = true;
@@ -117,13 +145,18 @@ class SocketConnection final : public Connection {
                 r.kind = Reply::Kind::timeout;
                 return r;
             }
-            pollfd p{fd_.get(), POLLIN, 0};
-            int ready =
-                ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) continue;
+            // Most answers come within microseconds: look for them briefly before sleeping,
+            // which saves the wake-up latency of both sides on every call.
             char chunk[65536];
-            ssize_t n = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+            ssize_t n = spin_receive(chunk, sizeof chunk);
+            if (n < 0 && errno == EAGAIN) {
+                pollfd p{fd_.get(), POLLIN, 0};
+                int ready =
+                    ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) continue;
+                n = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+            }
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 broken_ = true;
@@ -133,7 +166,18 @@ class SocketConnection final : public Connection {
         }
     }
 
-    bool broken() const { return broken_; }
+    // A non-blocking receive repeated for up to 200 µs; EAGAIN when nothing came.
+    ssize_t spin_receive(char* into, std::size_t size) {
+        Clock::time_point until = Clock::now() + std::chrono::microseconds(200);
+        for (;;) {
+            ssize_t n = ::recv(fd_.get(), into, size, MSG_DONTWAIT);
+            if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return n;
+            if (Clock::now() >= until) {
+                errno = EAGAIN;
+                return -1;
+            }
+        }
+    }
 
   private:
     bool send_all(std::string_view bytes) {
@@ -193,6 +237,12 @@ Connection* connection() {
 }
 
 }  // namespace
+
+Reply call_members(const std::string& members, Seconds timeout) {
+    Connection* c = connection();
+    if (!c) return Reply{};
+    return c->round_trip_members(members, timeout);
+}
 
 Reply call(Json request, Seconds timeout) {
     Connection* c = connection();

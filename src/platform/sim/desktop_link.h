@@ -41,6 +41,10 @@ inline constexpr Seconds kDesktopTimeout{10.0};
 // One round trip; `request` holds "op" and its members (the link adds the "id").
 Reply call(common::Json request, Seconds timeout = kDesktopTimeout);
 
+// As `call`, for a request already written as JSON members without braces or "id"
+// ("\"op\":\"ax.get\",\"attr\":\"AXRole\""), so hot calls skip building a JSON value.
+Reply call_members(const std::string& members, Seconds timeout = kDesktopTimeout);
+
 // Sends every later call of this process to `desktop` (not owned; it must outlive its use),
 // or back to the socket when null. Threads' open connections are replaced on their next call.
 void use_in_process_desktop(::sim::Desktop* desktop);
