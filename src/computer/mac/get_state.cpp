@@ -78,10 +78,7 @@ common::Result<common::Json> get_state(StateStore& store, const TargetContext& c
     (void)ffi::ax_set_attribute(app.get(), "AXManualAccessibility", ffi::make_cf_bool(true).get());
 
     ffi::Cf window = TRY(choose_window(app.get(), request.window));
-    const std::optional<Rect> window_frame =
-        ffi::element_frame(window.get()).transform([](const ffi::Rect& r) {
-            return Rect{r.x, r.y, r.width, r.height};
-        });
+    const std::optional<Rect> window_frame = ffi::element_frame(window.get());
 
     AccessibilityAttributeSource accessibility;
     WalkContext walk;
