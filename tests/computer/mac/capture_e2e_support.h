@@ -148,6 +148,8 @@ class Scratch {
         fs::create_directories(path_ / "home");
         fs::create_directories(path_ / "tmp");
     }
+    // The helper's temporary folder; made only by a capture that needs it.
+    fs::path helper_tmp() const { return path_ / "tmp" / "helper"; }
     ~Scratch() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
@@ -156,7 +158,8 @@ class Scratch {
     // The capture folders ("kov-cu-...") left in the helper's temporary folder.
     std::vector<std::string> left_capture_dirs() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_ / "tmp")) {
+        if (!fs::exists(helper_tmp())) return names;
+        for (const auto& entry : fs::directory_iterator(helper_tmp())) {
             names.push_back(entry.path().filename().string());
         }
         return names;
@@ -169,7 +172,8 @@ class Scratch {
 // A desktop served from `scene`, and one helper connected to it.
 class DesktopAndHelper {
   public:
-    explicit DesktopAndHelper(const std::string& scene)
+    explicit DesktopAndHelper(const std::string& scene,
+                              std::map<std::string, std::string> helper_env = {})
         : socket_((scratch_.path() / "desktop.sock").string()),
           desktop_({bin("nivra-sim-desktop"), "--scene", scene_path(scene).string(), "--socket",
                     socket_, "--root", (scratch_.path() / "root").string()},
@@ -178,11 +182,11 @@ class DesktopAndHelper {
                      .value_or("")
                      .starts_with("KOV_SIM_SOCKET=");
         if (ready_) {
+            helper_env.emplace("KOV_SIM_SOCKET", socket_);
+            helper_env.emplace("KOV_HOME", (scratch_.path() / "home").string());
+            helper_env.emplace("TMPDIR", scratch_.helper_tmp().string());
             helper_.emplace(std::vector<std::string>{bin("nivra-screen-helper"), "__computer"},
-                            std::map<std::string, std::string>{
-                                {"KOV_SIM_SOCKET", socket_},
-                                {"KOV_HOME", (scratch_.path() / "home").string()},
-                                {"TMPDIR", (scratch_.path() / "tmp").string()}});
+                            helper_env);
         }
     }
 
