@@ -36,7 +36,10 @@ void BM_MultiLineText1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiLineText1MB)->Unit(benchmark::kMillisecond);
 
-std::vector<ElementInfo> typical_elements(std::size_t count) {
+// Elements of a busy window. `heavy` gives every element long quoted texts, descriptions
+// and multi-line values (about 100 bytes a line); otherwise lines are short, as most are
+// ("button \"OK\" [12]").
+std::vector<ElementInfo> window_elements(std::size_t count, bool heavy) {
     std::vector<ElementInfo> elements;
     elements.reserve(count);
     const char* roles[] = {"AXButton", "AXTextField", "AXStaticText", "AXRow",
@@ -44,9 +47,15 @@ std::vector<ElementInfo> typical_elements(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         ElementInfo info;
         info.role = roles[i % 8];
-        info.title = "Item number " + std::to_string(i) + " with a \"quoted\" word";
-        if (i % 3 == 0) info.description = "Helpful description of element " + std::to_string(i);
-        info.value = i % 4 == 0 ? std::string() : "value line one\nline two " + std::to_string(i);
+        const std::string number = std::to_string(i);
+        if (heavy) {
+            info.title = "Item number " + number + " with a \"quoted\" word";
+            if (i % 3 == 0) info.description = "Helpful description of element " + number;
+            info.value = i % 4 == 0 ? std::string() : "value line one\nline two " + number;
+        } else {
+            if (i % 2 == 0) info.title = "Item " + number;
+            if (i % 3 == 0) info.value = i % 6 == 0 ? std::string() : number;
+        }
         if (i % 5 == 0) info.placeholder = "Search";
         info.enabled = i % 7 != 0;
         info.selected = i % 11 == 0;
@@ -56,13 +65,14 @@ std::vector<ElementInfo> typical_elements(std::size_t count) {
     return elements;
 }
 
-// state.range(0): bytes reserved up front (the walk knows its text limit in advance).
+// state.range(0): 1 for heavy lines; state.range(1): bytes reserved up front (the walk
+// knows its text limit in advance).
 void BM_Render5000Lines(benchmark::State& state) {
-    const auto elements = typical_elements(5000);
+    const auto elements = window_elements(5000, state.range(0) != 0);
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string tree;
-        tree.reserve(static_cast<std::size_t>(state.range(0)));
+        tree.reserve(static_cast<std::size_t>(state.range(1)));
         for (std::size_t i = 0; i < elements.size(); ++i) {
             computer::mac::append_element_line(tree, elements[i], i % 12, i + 1);
         }
@@ -72,7 +82,12 @@ void BM_Render5000Lines(benchmark::State& state) {
     state.counters["tree_bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * elements.size()));
 }
-BENCHMARK(BM_Render5000Lines)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Render5000Lines)
+    ->ArgNames({"heavy", "reserve"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1 << 20})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

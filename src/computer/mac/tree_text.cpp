@@ -217,8 +217,10 @@ void append_role_name(std::string& out, std::string_view role,
         if (subrole && *subrole == naming) name = naming;
     }
     if (name.starts_with("AX")) name.remove_prefix(2);
-    for (char c : name) {
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    const std::size_t start = out.size();
+    out.append(name);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
     }
 }
 
