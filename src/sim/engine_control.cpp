@@ -131,16 +131,18 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
             const AppDefinition* d = m_.definition(*bundle);
             if (!d || d->bundle_path.empty())
                 return Answer::fail("no application with bundle identifier " + *bundle);
+            // An app opened later takes the scene's "launch_delay" to show its windows. Read
+            // before launching: the launch replaces the model that `d` points into.
+            const double delay = d->spec.value("launch_delay", 0.0);
             common::Result<pid_t> pid = launch_app(m_, *d);
             if (!pid) return Answer::fail(pid.error().render());
             found = *pid;
             launched = true;
-            // An app opened later takes the scene's "launch_delay" to show its windows.
-            if (auto delay = d->spec.find("launch_delay"); delay != d->spec.end()) {
+            if (delay > 0) {
                 m_.app(found)->windows_shown_at =
                     std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(delay->get<double>()));
+                        std::chrono::duration<double>(delay));
             }
             log({{"kind", "launch"}, {"pid", found}, {"bundle_id", *bundle}});
         }
