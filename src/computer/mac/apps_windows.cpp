@@ -59,10 +59,14 @@ std::optional<CountedWindow> count_window(const WindowFacts& facts) {
 }
 
 std::vector<CountedWindow> counted_windows() {
-    std::vector<CountedWindow> counted;
     computer::ffi::Cf list = computer::ffi::copy_on_screen_windows();
+    return counted_windows_in(list.get());
+}
+
+std::vector<CountedWindow> counted_windows_in(computer::ffi::CfRef list) {
+    std::vector<CountedWindow> counted;
     // Entries that are not dictionaries read as windows without facts and never count.
-    for (computer::ffi::CfRef window : computer::ffi::cf_array_items(list.get())) {
+    for (computer::ffi::CfRef window : computer::ffi::cf_array_items(list)) {
         if (auto one = count_window(read_facts(window))) counted.push_back(std::move(*one));
     }
     return counted;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/ffi/cf.h"
 #include "computer/mac/rect.h"
 
 namespace computer::mac {
@@ -43,5 +44,9 @@ std::int32_t pid_from(double value);
 
 // The counted on-screen windows, front to back; empty when the list is unavailable.
 std::vector<CountedWindow> counted_windows();
+
+// The counted windows of a window list (an array of window dictionaries, front to back).
+// Entries of the wrong shape, and keys of the wrong type, make windows that do not count.
+std::vector<CountedWindow> counted_windows_in(computer::ffi::CfRef list);
 
 }  // namespace computer::mac

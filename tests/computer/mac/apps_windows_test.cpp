@@ -101,3 +101,65 @@ TEST(CountWindow, NumbersAreClampedThenTruncated) {
 
 }  // namespace
 }  // namespace computer::mac
+
+namespace computer::mac {
+namespace {
+
+namespace ffi = computer::ffi;
+
+ffi::Cf bounds(double x, double y, double width, double height) {
+    return ffi::make_cf_dictionary({{"X", ffi::make_cf_double(x)},
+                                    {"Y", ffi::make_cf_double(y)},
+                                    {"Width", ffi::make_cf_double(width)},
+                                    {"Height", ffi::make_cf_double(height)}});
+}
+
+// A window dictionary as the window server gives it, with `changes` replacing entries.
+ffi::Cf window(std::int64_t number, std::vector<std::pair<std::string, ffi::Cf>> changes = {}) {
+    std::vector<std::pair<std::string, ffi::Cf>> entries = {
+        {"kCGWindowNumber", ffi::make_cf_integer(number)},
+        {"kCGWindowOwnerPID", ffi::make_cf_integer(600)},
+        {"kCGWindowOwnerName", ffi::make_cf_string("Owner")},
+        {"kCGWindowLayer", ffi::make_cf_integer(0)},
+        {"kCGWindowAlpha", ffi::make_cf_double(1.0)},
+        {"kCGWindowBounds", bounds(0, 0, 300, 200)},
+    };
+    for (auto& change : changes) entries.push_back(std::move(change));  // the last one wins
+    return ffi::make_cf_dictionary(std::move(entries));
+}
+
+TEST(CountedWindowsIn, WrongTypesMakeWindowsThatDoNotCount) {
+    std::vector<ffi::Cf> items = {
+        window(1),
+        ffi::make_cf_string("not a window"),
+        ffi::Cf(),  // a missing item
+        window(2, {{"kCGWindowLayer", ffi::make_cf_string("0")}}),
+        window(3, {{"kCGWindowAlpha", ffi::make_cf_string("1")}}),  // wrong type: absent
+        window(4, {{"kCGWindowBounds", ffi::make_cf_string("0 0 300 200")}}),
+        window(5, {{"kCGWindowBounds", ffi::make_cf_dictionary({{"X", ffi::make_cf_double(0)}})}}),
+        window(6, {{"kCGWindowNumber", ffi::make_cf_string("6")}}),
+        window(7, {{"kCGWindowOwnerPID", ffi::make_cf_bool(true)}}),
+        window(8, {{"kCGWindowOwnerName", ffi::make_cf_integer(8)}}),
+        window(9, {{"kCGWindowNumber", ffi::make_cf_double(9.75)},
+                   {"kCGWindowOwnerPID", ffi::make_cf_double(-1e12)}}),
+        window(10, {{"kCGWindowLayer", ffi::make_cf_double(0.0)}}),
+    };
+    ffi::Cf list = ffi::make_cf_array(std::move(items));
+    EXPECT_EQ(counted_windows_in(list.get()),
+              (std::vector<CountedWindow>{{"Owner", 1, 600},
+                                          {"Owner", 3, 600},
+                                          {"", 8, 600},
+                                          {"Owner", 9, -2147483647 - 1},
+                                          {"Owner", 10, 600}}));
+}
+
+TEST(CountedWindowsIn, AnythingButAListHasNoWindows) {
+    EXPECT_TRUE(counted_windows_in(nullptr).empty());
+    ffi::Cf text = ffi::make_cf_string("windows");
+    EXPECT_TRUE(counted_windows_in(text.get()).empty());
+    ffi::Cf dictionary = window(1);
+    EXPECT_TRUE(counted_windows_in(dictionary.get()).empty());
+}
+
+}  // namespace
+}  // namespace computer::mac

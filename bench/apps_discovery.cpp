@@ -1,0 +1,147 @@
+// Cost of application discovery over the desktop's socket, as every tool call pays it:
+//   - running_apps on a desktop of 50 applications with 5 windows each (one window list, one
+//     process path and one bundle read per application);
+//   - the list_apps operation on the default scene (window list plus accessibility reads).
+// Each desktop is served from this process on a Unix socket; the helper side connects to it
+// exactly as the real helper does.
+//
+//   build/bench/bench_apps_discovery
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "computer/directory_ops.h"
+#include "computer/mac/apps.h"
+#include "computer/mac/apps_windows.h"
+#include "platform/sim/desktop_link.h"
+#include "sim/desktop.h"
+#include "sim/scene.h"
+#include "sim/socket_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A desktop served on a socket under a scratch folder, removed with it.
+class ServedDesktop {
+  public:
+    explicit ServedDesktop(common::Result<sim::Model> (*build)(const std::string& root)) {
+        std::string pattern = (fs::temp_directory_path() / "bench-apps-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
+        fs::create_directories(folder_ / "root");
+        auto model = build((folder_ / "root").string());
+        if (!model) {
+            error_ = model.error().render();
+            return;
+        }
+        desktop_ = std::make_unique<sim::Desktop>(std::move(*model));
+        auto server = sim::SocketServer::start(*desktop_, (folder_ / "desktop.sock").string());
+        if (!server) {
+            error_ = server.error().render();
+            return;
+        }
+        server_ = std::move(*server);
+        ::setenv("KOV_SIM_SOCKET", server_->path().c_str(), 1);
+        // Drops connections to an earlier desktop.
+        platform::sim::use_in_process_desktop(nullptr);
+    }
+    ~ServedDesktop() {
+        server_.reset();
+        desktop_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    fs::path folder_;
+    std::unique_ptr<sim::Desktop> desktop_;
+    std::unique_ptr<sim::SocketServer> server_;
+    std::string error_;
+};
+
+common::Result<sim::Model> fifty_apps(const std::string& root) {
+    common::Json apps = common::Json::array();
+    for (int a = 0; a < 50; ++a) {
+        common::Json windows = common::Json::array();
+        for (int w = 0; w < 5; ++w) {
+            windows.push_back({{"title", "Document " + std::to_string(w)},
+                               {"frame", {20 * w + a, 30 + 10 * w, 640, 480}},
+                               {"focused", w == 0},
+                               {"main", w == 0}});
+        }
+        apps.push_back({{"name", "App " + std::to_string(a)},
+                        {"bundle_id", "com.example.bench" + std::to_string(a)},
+                        {"windows", windows}});
+    }
+    return sim::build_scene(common::Json{{"apps", apps}}, root);
+}
+
+common::Result<sim::Model> default_scene(const std::string& root) {
+    const fs::path scene = fs::path(NIVRA_SOURCE_DIR) / "sim" / "scenes" / "default.json";
+    return sim::load_scene(scene.string(), root);
+}
+
+void BM_RunningApps50x5(benchmark::State& state) {
+    ServedDesktop desktop(fifty_apps);
+    if (!desktop.error().empty()) {
+        state.SkipWithError(desktop.error().c_str());
+        return;
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<computer::mac::AppInfo> apps = computer::mac::running_apps();
+        found = apps.size();
+        benchmark::DoNotOptimize(apps);
+    }
+    state.counters["apps"] = static_cast<double>(found);
+    if (found != 50) state.SkipWithError("expected 50 applications");
+}
+BENCHMARK(BM_RunningApps50x5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ListAppsDefaultScene(benchmark::State& state) {
+    ServedDesktop desktop(default_scene);
+    if (!desktop.error().empty()) {
+        state.SkipWithError(desktop.error().c_str());
+        return;
+    }
+    computer::RequestContext request;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto listed = computer::list_apps(request);
+        if (!listed) {
+            state.SkipWithError(listed.error().render().c_str());
+            return;
+        }
+        found = (*listed)["apps"].size();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["apps"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ListAppsDefaultScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+namespace {
+
+// Where running_apps spends its time: the one window list, and per application one process
+// path and one bundle read.
+void BM_CountedWindows250(benchmark::State& state) {
+    ServedDesktop desktop(fifty_apps);
+    for (auto _ : state) benchmark::DoNotOptimize(computer::mac::counted_windows());
+}
+BENCHMARK(BM_CountedWindows250)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcessPathAndBundle(benchmark::State& state) {
+    ServedDesktop desktop(fifty_apps);
+    const pid_t pid = computer::mac::counted_windows().at(0).owner_pid;
+    for (auto _ : state) benchmark::DoNotOptimize(computer::mac::app_for_pid(pid));
+}
+BENCHMARK(BM_ProcessPathAndBundle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
