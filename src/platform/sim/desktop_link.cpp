@@ -282,14 +282,21 @@ void listen_for_events(void (*on_event)(const Json& event)) {
         if (::send(fd.get(), hello.data(), hello.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(hello.size()))
             return;
-        std::thread([fd = std::move(fd), on_event]() mutable {
-            std::string buffer;
+        // The desktop has registered this process's listener once it answers; waiting for
+        // that keeps a click that follows at once from being missed.
+        std::string buffer;
+        char chunk[4096];
+        while (buffer.find('\n') == std::string::npos) {
+            pollfd p{fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) return;
+            ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
+            if (n <= 0) return;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+        buffer.erase(0, buffer.find('\n') + 1);
+        std::thread([fd = std::move(fd), on_event, buffer = std::move(buffer)]() mutable {
             char chunk[4096];
             for (;;) {
-                ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return;
-                buffer.append(chunk, static_cast<std::size_t>(n));
                 for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos;) {
                     std::string line = buffer.substr(0, nl);
                     buffer.erase(0, nl + 1);
@@ -297,6 +304,10 @@ void listen_for_events(void (*on_event)(const Json& event)) {
                     if (parsed && parsed->is_object() && parsed->contains("event"))
                         on_event(*parsed);
                 }
+                ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return;
+                buffer.append(chunk, static_cast<std::size_t>(n));
             }
         }).detach();
     });
