@@ -1,6 +1,7 @@
 #include "sim/render/element_painter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -175,13 +176,31 @@ bool paint_window_button(Canvas& canvas, const Element& e, const RectF& f) {
     return true;
 }
 
+// What an icon button without a title shows when its description does not fit: the usual
+// symbol for common commands, else the description's first letter.
+std::string icon_text(const std::string& description) {
+    std::string word;
+    for (char c : description)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "back" || word == "previous") return "<";
+    if (word == "forward" || word == "next") return ">";
+    if (word == "close") return "x";
+    if (word == "add" || word == "new") return "+";
+    if (word == "remove" || word == "delete") return "-";
+    if (word == "more") return "...";
+    return description.substr(0, 1);
+}
+
 void paint_button(Canvas& canvas, const Element& e, const RectF& f, const Ink& ink) {
     if (paint_window_button(canvas, e, f)) return;
     const bool is_default = e.text("AXSubrole") == "AXDefaultButton" || flag(e, "AXDefault");
     bezel(canvas, f, is_default ? palette::kAccent : palette::kControl);
     TextStyle style = style_of(ink, enabled(e));
     if (is_default && enabled(e)) style.color = palette::kSelectedText;
-    draw_line_in(canvas, f, f.x + 4, f.width - 8, label_of(e), style, true);
+    std::string label = label_of(e);
+    if (e.text("AXTitle").empty() && canvas.text_width(label, style) > f.width - 8)
+        label = icon_text(label);
+    draw_line_in(canvas, f, f.x + 4, f.width - 8, label, style, true);
 }
 
 // Check boxes and radio buttons: the mark at the left, the title beside it.
