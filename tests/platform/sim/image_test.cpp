@@ -72,6 +72,7 @@ TEST(ImageThumbnail, ScalesLongerSideToTheLimitExactly) {
         {1283, 3, {1280, 3}},      {4001, 1, {1280, 1}},  // the short side never vanishes
         {13000, 700, {1280, 69}},                         // below the decoder's 1/8 step range
         {800, 600, {800, 600}},                           // within the limit: not enlarged
+        {1280, 720, {1280, 720}},                         // exactly at the limit: kept
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
