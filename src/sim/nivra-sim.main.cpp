@@ -23,7 +23,7 @@ int usage() {
         "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
         "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
         "       | idle SECONDS | permission accessibility|screen_recording on|off\n"
-        "       | language TAG... | call JSON\n",
+        "       | language TAG... | thumbnails on|off | pointer | call JSON\n",
         stderr);
     return 2;
 }
@@ -114,6 +114,10 @@ std::optional<Json> request_for(const std::string& verb, const std::vector<std::
     if (verb == "permission") {
         if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return std::nullopt;
         return Json{{"op", "permission"}, {"name", a[0]}, {"on", a[1] == "on"}};
+    }
+    if (verb == "thumbnails") {
+        if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return std::nullopt;
+        return Json{{"op", "image_library"}, {"thumbnails", a[0] == "on"}};
     }
     if (verb == "language") {
         if (a.empty()) return std::nullopt;

@@ -117,6 +117,14 @@ TEST_F(SceneTest, GeneratedElementsAreNumberedAndOffset) {
               std::string::npos);
 }
 
+TEST_F(SceneTest, TheDocumentedExampleLoads) {
+    std::string path = NIVRA_SOURCE_DIR;
+    path.append("/docs/example-scene.json");
+    common::Result<sim::Model> model = sim::load_scene(path, root);
+    ASSERT_TRUE(model) << model.error().render();
+    EXPECT_EQ(model->app(model->front_pid)->name, "Jotter");
+}
+
 TEST_F(SceneTest, TheDefaultSceneLoadsWithItsApps) {
     std::string path = NIVRA_SOURCE_DIR;
     path.append("/sim/scenes/default.json");
