@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tsv.h"
+#include "support/text_vectors.h"
 
 namespace {
 
-using test_support::json_literal;
-using test_support::read_tsv;
-using test_support::vector_path;
+using test_support::load_text_vectors;
 
 std::string from_hex(const std::string& hex) {
     std::string bytes;
@@ -19,24 +17,22 @@ std::string from_hex(const std::string& hex) {
 }
 
 TEST(Utf8, TrimMatchesTheReferenceTable) {
-    auto rows = read_tsv(vector_path("text-forms/trim.tsv"));
+    auto rows = load_text_vectors("trim.tsv");
     ASSERT_GT(rows.size(), 50u);
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 2u);
-        SCOPED_TRACE(row[0]);
-        EXPECT_EQ(std::string(common::trim(json_literal(row[0]))), json_literal(row[1]));
+        SCOPED_TRACE("trim.tsv line " + std::to_string(row.line));
+        EXPECT_EQ(std::string(common::trim(row.input)), row.expected);
     }
 }
 
 TEST(Utf8, LossyDecodingMatchesTheReferenceTable) {
-    auto rows = read_tsv(vector_path("text-forms/lossy.tsv"));
+    auto rows = load_text_vectors("lossy.tsv");
     ASSERT_GT(rows.size(), 50u);
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 2u);
-        SCOPED_TRACE(row[0]);
-        std::string bytes = from_hex(json_literal(row[0]));
+        SCOPED_TRACE("lossy.tsv line " + std::to_string(row.line) + ": " + row.input);
+        std::string bytes = from_hex(row.input);
         std::string decoded = common::decode_lossy(bytes);
-        EXPECT_EQ(decoded, json_literal(row[1]));
+        EXPECT_EQ(decoded, row.expected);
         EXPECT_TRUE(common::is_valid_utf8(decoded));
         EXPECT_EQ(common::is_valid_utf8(bytes), decoded == bytes);
     }

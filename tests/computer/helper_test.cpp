@@ -28,11 +28,12 @@ TEST(AnswerLine, MatchesEveryReferenceAnswer) {
     auto rows = test_support::read_tsv(test_support::vector_path("json-wire/public.tsv"));
     ASSERT_EQ(rows.size(), 600u);
     for (const auto& row : rows) {
-        SCOPED_TRACE("row " + row[0] + ": " + row[1]);
-        std::string line = test_support::json_literal(row[1]);
+        ASSERT_GE(row.cells.size(), 2u);
+        SCOPED_TRACE("row " + row.cells[0] + ": " + row.cells[1]);
+        std::string line = test_support::json_literal(row.cells[1]);
         // The reader removes one "\r" before the "\n".
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string expected = row.size() > 2 ? row[2] : "";
+        std::string expected = row.cells.size() > 2 ? row.cells[2] : "";
         EXPECT_EQ(answer(line).value_or(""), expected);
         EXPECT_EQ(answer(line).has_value(), !expected.empty());
     }
