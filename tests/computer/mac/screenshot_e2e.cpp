@@ -1,0 +1,192 @@
+// Screenshots through the real helper: the desktop's stand-in `screencapture` draws the
+// window, the helper shrinks or passes the picture through and reports its scale; and
+// stand-in tools of the test's own show what becomes of odd pictures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "computer/ffi/image.h"
+#include "computer/mac/capture_e2e_support.h"
+#include "computer/mac/screenshot_base64.h"
+#include "computer/mac/screenshot_jpeg_size.h"
+
+namespace {
+
+using capture_e2e::DesktopAndHelper;
+using capture_e2e::Scratch;
+using common::Json;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes base64_decode(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    Bytes out;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) break;
+        group = (group << 6) | std::uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(std::uint8_t(group >> bits));
+        }
+    }
+    return out;
+}
+
+// The picture of a state, checked to be one decodable JPEG of the size the state gives.
+Bytes picture_of(const Json& state) {
+    EXPECT_TRUE(state.contains("images")) << state.dump().substr(0, 400);
+    if (!state.contains("images")) return {};
+    EXPECT_EQ(state["images"].size(), 1u);
+    EXPECT_EQ(state["images"][0]["mime_type"], "image/jpeg");
+    const Bytes jpeg = base64_decode(state["images"][0]["data"].get<std::string>());
+    const auto size = computer::ffi::decoded_pixel_size(jpeg);
+    EXPECT_TRUE(size.has_value());
+    if (size) {
+        EXPECT_EQ(size->width, state["screenshot"]["width"]);
+        EXPECT_EQ(size->height, state["screenshot"]["height"]);
+    }
+    return jpeg;
+}
+
+TEST(ScreenshotE2e, ShrunkOrPassedThroughAtBackingScaleTwo) {
+    DesktopAndHelper desktop("shots.json");
+    ASSERT_TRUE(desktop.ready());
+    struct Case {
+        std::uint32_t window;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {7001, R"({"height":800,"scale":1.6,"width":1280})"},  // 1600 x 1000 shrunk
+        {7002, R"({"height":720,"scale":2.0,"width":1280})"},  // 1280 x 720 as captured
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const Json state = desktop.get_state({{"app", "Shots"}, {"window", c.window}});
+        ASSERT_TRUE(state.is_object()) << state;
+        EXPECT_EQ(common::to_json(state["screenshot"]), c.screenshot);
+        EXPECT_FALSE(state.contains("warnings"));
+        const Bytes jpeg = picture_of(state);
+        EXPECT_FALSE(jpeg.empty());
+    }
+    EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+}
+
+TEST(ScreenshotE2e, ShrunkAtBackingScaleOne) {
+    DesktopAndHelper desktop("shots_1x.json");
+    ASSERT_TRUE(desktop.ready());
+    struct Case {
+        std::uint32_t window;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {7101, R"({"height":719,"scale":0.999,"width":1280})"},  // 1281 x 720: one too wide
+        {7102, R"({"height":720,"scale":0.667,"width":1280})"},  // a 2/3 shrink
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const Json state = desktop.get_state({{"app", "Shots1x"}, {"window", c.window}});
+        ASSERT_TRUE(state.is_object()) << state;
+        EXPECT_EQ(common::to_json(state["screenshot"]), c.screenshot);
+        picture_of(state);
+    }
+    EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+}
+
+TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
+    DesktopAndHelper desktop("shots.json");
+    ASSERT_TRUE(desktop.ready());
+    // A window off every screen: the tool writes nothing and says why.
+    Json state = desktop.get_state({{"app", "Shots"}, {"window", 7003}});
+    ASSERT_TRUE(state.is_object()) << state;
+    ASSERT_EQ(state["warnings"].size(), 1u);
+    const std::string warning = state["warnings"][0];
+    EXPECT_TRUE(warning.starts_with("no screenshot: screencapture failed: ")) << warning;
+    EXPECT_NE(warning.find("7003"), std::string::npos) << warning;
+    EXPECT_FALSE(state.contains("screenshot"));
+    EXPECT_FALSE(state.contains("images"));
+    EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+
+    // Without Screen Recording only the warning, and no capture folder is ever made.
+    std::filesystem::remove_all(desktop.scratch().helper_tmp());
+    ASSERT_TRUE(
+        desktop.person({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}}));
+    state = desktop.get_state({{"app", "Shots"}});
+    ASSERT_TRUE(state.is_object()) << state;
+    EXPECT_EQ(common::to_json(state["warnings"]),
+              R"(["permission_missing: screen_recording. No screenshot; grant Screen Recording )"
+              R"((computer.permissions {request: true})."])");
+    EXPECT_FALSE(state.contains("screenshot"));
+    EXPECT_FALSE(std::filesystem::exists(desktop.scratch().helper_tmp()));
+}
+
+// Stand-in tools of the test's own in a folder the helper is pointed at.
+class OwnTools {
+  public:
+    OwnTools() { std::filesystem::create_directories(scratch_.path() / "tools"); }
+    std::string dir() const { return (scratch_.path() / "tools").string(); }
+    std::string file(const std::string& name) const { return (scratch_.path() / name).string(); }
+    void write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // A `screencapture` that copies `picture` to its last argument.
+    void screencapture_copies(const std::string& picture) const {
+        const std::string path = dir() + "/screencapture";
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do OUT=\"$a\"; done\ncp '"
+                            << file(picture) << "' \"$OUT\"\n";
+        ::chmod(path.c_str(), 0700);
+    }
+
+  private:
+    Scratch scratch_;
+};
+
+Bytes small_jpeg_with_app1(std::size_t app1_bytes) {
+    computer::ffi::DecodedImage image{320, 200, Bytes(320 * 200 * 3, 0x80)};
+    Bytes jpeg = computer::ffi::encode_jpeg(image, 0.8).value_or(Bytes{});
+    Bytes segment{0xFF, 0xE1, std::uint8_t((app1_bytes + 2) >> 8), std::uint8_t(app1_bytes + 2)};
+    segment.insert(segment.end(), app1_bytes, 'E');
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
+    OwnTools tools;
+    const Bytes with_app1 = small_jpeg_with_app1(5000);
+    tools.write("app1.jpg", with_app1);
+    tools.write("shot.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
+                             'I',  'H', 'D', 'R', 0,    0,    1,    0x40, 0, 0, 0, 0xC8});
+    DesktopAndHelper desktop("shots.json", {{"KOV_SIM_TOOLS_DIR", tools.dir()}});
+    ASSERT_TRUE(desktop.ready());
+
+    tools.screencapture_copies("app1.jpg");
+    Json state = desktop.get_state({{"app", "Shots"}, {"window", 7002}});
+    ASSERT_TRUE(state.is_object()) << state;
+    // Within the limit: the bytes as written, the size from the frame after the APP1 segment.
+    EXPECT_EQ(common::to_json(state["screenshot"]), R"({"height":200,"scale":0.5,"width":320})");
+    EXPECT_EQ(state["images"][0]["data"], computer::mac::base64_encode(with_app1));
+
+    tools.screencapture_copies("shot.png");
+    state = desktop.get_state({{"app", "Shots"}, {"window", 7002}});
+    EXPECT_EQ(common::to_json(state["warnings"]), R"(["no screenshot: unreadable screenshot"])");
+
+    // No tool at all.
+    std::filesystem::remove(tools.dir() + "/screencapture");
+    state = desktop.get_state({{"app", "Shots"}, {"window", 7002}});
+    EXPECT_EQ(common::to_json(state["warnings"]),
+              R"j(["no screenshot: screencapture: No such file or directory (os error 2)"])j");
+    EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+}
+
+}  // namespace
