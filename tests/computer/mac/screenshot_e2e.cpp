@@ -82,6 +82,18 @@ TEST(ScreenshotE2e, ShrunkOrPassedThroughAtBackingScaleTwo) {
     EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
 }
 
+TEST(ScreenshotE2e, SipsShrinksWhenTheImageLibraryCannot) {
+    DesktopAndHelper desktop("shots.json");
+    ASSERT_TRUE(desktop.ready());
+    // With the image library making no thumbnails, only sips can give the shrunk picture.
+    ASSERT_TRUE(desktop.person({{"op", "image_library"}, {"thumbnails", false}}));
+    const Json state = desktop.get_state({{"app", "Shots"}, {"window", 7001}});
+    ASSERT_TRUE(state.is_object()) << state;
+    EXPECT_EQ(common::to_json(state["screenshot"]), R"({"height":800,"scale":1.6,"width":1280})");
+    picture_of(state);
+    EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+}
+
 TEST(ScreenshotE2e, ShrunkAtBackingScaleOne) {
     DesktopAndHelper desktop("shots_1x.json");
     ASSERT_TRUE(desktop.ready());
@@ -106,7 +118,7 @@ TEST(ScreenshotE2e, ShrunkAtBackingScaleOne) {
 TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
     DesktopAndHelper desktop("shots.json");
     ASSERT_TRUE(desktop.ready());
-    // A window off every screen: the tool writes nothing and says why.
+    // A minimised window is not on screen: the tool writes nothing and says why.
     Json state = desktop.get_state({{"app", "Shots"}, {"window", 7003}});
     ASSERT_TRUE(state.is_object()) << state;
     ASSERT_EQ(state["warnings"].size(), 1u);
