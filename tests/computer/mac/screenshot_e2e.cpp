@@ -2,6 +2,7 @@
 // window, the helper shrinks or passes the picture through and reports its scale; and
 // stand-in tools of the test's own show what becomes of odd pictures.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -199,6 +200,31 @@ TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
     EXPECT_EQ(common::to_json(state["warnings"]),
               R"j(["no screenshot: screencapture: No such file or directory (os error 2)"])j");
     EXPECT_TRUE(desktop.scratch().left_capture_dirs().empty());
+}
+
+TEST(ScreenshotE2e, EmbeddedDefaultDesktopShowsTheBrowser) {
+    // Without KOV_SIM_SOCKET the helper brings up the default desktop of a new user.
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.helper_tmp());  // the desktop's folder goes there
+    ::unsetenv("KOV_SIM_SOCKET");
+    capture_e2e::LineProcess helper({capture_e2e::bin("nivra-screen-helper"), "__computer"},
+                                    {{"KOV_HOME", (scratch.path() / "home").string()},
+                                     {"TMPDIR", scratch.helper_tmp().string()}});
+    helper.write_line(
+        R"({"id":1,"op":"tool","tool":"computer_get_state","session":"p","args":{"app":"Browser"}})");
+    const auto line = helper.read_line();
+    ASSERT_TRUE(line.has_value());
+    const auto response = common::parse_json(*line);
+    ASSERT_TRUE(response && (*response)["ok"] == true) << *line;
+    const Json& state = (*response)["result"];
+    EXPECT_EQ(state["window"]["title"], "Example Domain");
+    EXPECT_TRUE(state["tree"].get<std::string>().starts_with("window \"Example Domain\" [1]\n"));
+    EXPECT_EQ(state["screenshot"]["width"], 1280);
+    EXPECT_FALSE(picture_of(state).empty());
+    helper.stop();
+    for (const std::string& name : scratch.left_capture_dirs()) {
+        EXPECT_FALSE(name.starts_with("kov-cu-")) << name;
+    }
 }
 
 }  // namespace
