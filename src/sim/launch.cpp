@@ -76,10 +76,10 @@ class Builder {
                    const Generated& gen, std::vector<ElementId>& out) {
         SpecReader r(spec, where);
         if (spec.is_object() && spec.contains("generate")) return generate(r, window, parent, out);
-        TRY(r.object({"role", "subrole", "title", "description", "value", "enabled", "focused",
-                      "selected", "placeholder", "frame", "key", "settable", "actions",
-                      "attributes", "children", "on", "selected_range", "help", "identifier",
-                      "gone"}));
+        TRY(r.object({"role",    "subrole",        "title",    "description", "value",
+                      "enabled", "focused",        "selected", "placeholder", "frame",
+                      "key",     "settable",       "actions",  "attributes",  "children",
+                      "on",      "selected_range", "help",     "identifier",  "gone"}));
         std::optional<std::string> role = TRY(r.string("role"));
         if (!role) return r.error("role", "missing (every element has a role)");
         if (TRY(r.boolean("gone")).value_or(false)) {
@@ -418,6 +418,9 @@ Model draft_of(Model& model) {
 
 void adopt_draft(Model& model, Model&& draft) {
     draft.log = std::move(model.log);
+    // Launching never changes the definitions; keeping their storage keeps the callers'
+    // references to them valid.
+    draft.definitions = std::move(model.definitions);
     draft.next_seq = model.next_seq;
     model = std::move(draft);
 }

@@ -379,6 +379,37 @@ TEST_F(SeamTest, OwnPanelsAreWindowsOfThisProcessAndTheirButtonsReachTheMainThre
     EXPECT_TRUE(own_windows().empty());
 }
 
+TEST_F(SeamTest, EventsToAHungAppWaitAndQuitAndRelaunchReplaceItsElements) {
+    desktop.verb({{"op", "hang"}, {"pid", kNotes}, {"seconds", 30}});
+    Cf source = event_source_new();
+    Cf key = key_event_new(source.get(), 0, true);
+    char16_t z = u'z';
+    event_set_unicode(key.get(), std::u16string_view(&z, 1));
+    post_event_to_pid(kNotes, key.get());
+    std::vector<Json> events = desktop.log_of("event");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["queued"], true);
+    desktop.verb({{"op", "hang"}, {"pid", kNotes}, {"seconds", 0}});
+    EXPECT_EQ(field_value(kNotes), "milkz");  // delivered once it responds
+
+    Cf window = focused_window(kNotes);
+    Json fresh = desktop.verb({{"op", "relaunch"}, {"pid", kNotes}});
+    ASSERT_TRUE(fresh.contains("pid"));
+    pid_t again = fresh["pid"].get<pid_t>();
+    EXPECT_NE(again, kNotes);
+    AxResult<Cf> old_title = ax_copy_attribute(window.get(), "AXTitle");
+    ASSERT_FALSE(old_title);
+    EXPECT_EQ(old_title.error(), kAxErrorInvalidElement);
+    EXPECT_EQ(copy_string_attr(focused_window(again).get(), "AXTitle"), "Shopping");
+    EXPECT_EQ(field_value(again), "milk");  // the scene's state, not the old one's
+    desktop.verb({{"op", "quit"}, {"pid", again}});
+    Cf app = ax_application_element(again);
+    AxResult<Cf> gone = ax_copy_attribute(app.get(), "AXWindows");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), kAxErrorInvalidElement);
+    EXPECT_FALSE(RunningApplication::with_pid(again));
+}
+
 TEST(SeamRuntime, RegisteringAClassNameTwiceFails) {
     ASSERT_TRUE(register_class("NivraTwiceRegistered", {}));
     common::Result<ObjcClass> again = register_class("NivraTwiceRegistered", {});
