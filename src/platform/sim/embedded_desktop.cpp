@@ -75,9 +75,10 @@ void start_embedded_desktop() {
     }
     // Both live until the process ends; they are never destroyed, since their threads serve
     // this process's own connections up to the last moment.
-    (void)desktop->release();
-    ::sim::SocketServer* kept = server->release();
-    ::setenv("KOV_SIM_SOCKET", kept->path().c_str(), 1);
+    static ::sim::Desktop* kept_desktop = desktop->release();
+    static ::sim::SocketServer* kept_server = server->release();
+    (void)kept_desktop;
+    ::setenv("KOV_SIM_SOCKET", kept_server->path().c_str(), 1);
 }
 
 }  // namespace platform::sim
