@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include "common/file_descriptor.h"
@@ -98,9 +99,8 @@ void serve() { serve(ServeOptions{}); }
 void serve(const ServeOptions& options) {
     // Writing to a closed pipe must surface as a failed write, not kill the process.
     ::signal(SIGPIPE, SIG_IGN);
-    // The queue outlives the loop: the detached reader may still be blocked in a read when
-    // the loop ends, and the process exits right after.
-    auto* queue = new LineQueue();
+    // The reader shares the queue: it may still be blocked in a read when the loop ends.
+    auto queue = std::make_shared<LineQueue>();
     std::thread([fd = options.input_fd, queue] { read_lines(fd, *queue); }).detach();
 
     DispatcherContext context;

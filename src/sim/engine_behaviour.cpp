@@ -217,13 +217,13 @@ void Engine::run_effects(pid_t pid, ElementId self, const Json& effects) {
         } else if (effect.contains("open")) {
             std::string name = effect["open"].get<std::string>();
             const AppDefinition* d = m_.definition(app->definition_key);
-            if (!d || !d->spec.contains("templates") || !d->spec["templates"].contains(name)) {
+            if (!d || !d->source.contains("templates") || !d->source["templates"].contains(name)) {
                 log({{"kind", "behaviour_failed"},
                      {"pid", pid},
                      {"reason", "no template " + name}});
                 continue;
             }
-            auto opened = open_window(m_, pid, d->spec["templates"][name], "templates." + name);
+            auto opened = open_window(m_, pid, d->source["templates"][name], "templates." + name);
             if (!opened) {
                 log({{"kind", "behaviour_failed"},
                      {"pid", pid},

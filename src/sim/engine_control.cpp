@@ -57,8 +57,8 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
         for (const AppDefinition& d : m_.definitions) {
             if (d.bundle_path.empty()) continue;
             out.push_back({{"key", d.key},
-                           {"name", d.spec.value("name", "")},
-                           {"bundle_id", d.spec.value("bundle_id", "")},
+                           {"name", d.source.value("name", "")},
+                           {"bundle_id", d.source.value("bundle_id", "")},
                            {"path", d.bundle_path}});
         }
         return Answer::of(out);
@@ -133,7 +133,7 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
                 return Answer::fail("no application with bundle identifier " + *bundle);
             // An app opened later takes the scene's "launch_delay" to show its windows. Read
             // before launching: the launch replaces the model that `d` points into.
-            const double delay = d->spec.value("launch_delay", 0.0);
+            const double delay = d->source.value("launch_delay", 0.0);
             common::Result<pid_t> pid = launch_app(m_, *d);
             if (!pid) return Answer::fail(pid.error().render());
             found = *pid;
@@ -169,11 +169,11 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
             cover = app.pid;
             m_.apps.emplace(cover, std::move(app));
         }
-        Json spec = {{"title", "Cover"},
+        Json source = {{"title", "Cover"},
                      {"frame", Json::array({*x, *y, *w, *h})},
                      {"focused", false},
                      {"main", false}};
-        common::Result<WindowId> id = open_window(m_, cover, spec, "cover");
+        common::Result<WindowId> id = open_window(m_, cover, source, "cover");
         if (!id) return Answer::fail(id.error().render());
         log({{"kind", "person"}, {"action", "cover"}, {"window", *id}, {"pid", cover}});
         return Answer::of(Json{{"window", *id}, {"pid", cover}});
@@ -209,7 +209,7 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
         common::Result<pid_t> fresh = launch_app(m_, *d);
         if (!fresh) return Answer::fail(fresh.error().render());
         if (was_front) activate_app(m_, *fresh);
-        log({{"kind", "launch"}, {"pid", *fresh}, {"bundle_id", d->spec.value("bundle_id", "")}});
+        log({{"kind", "launch"}, {"pid", *fresh}, {"bundle_id", d->source.value("bundle_id", "")}});
         return Answer::of(Json{{"pid", *fresh}});
     }
     if (op == "minimise" || op == "close") {
@@ -280,7 +280,7 @@ Answer Engine::control_request(const std::string& op, const Json& request) {
         if (!bundle) return Answer::fail("bad request: \"bundle_id\" must be a string");
         Json out = Json::array();
         for (const AppDefinition& d : m_.definitions)
-            if (!d.bundle_path.empty() && d.spec.value("bundle_id", "") == *bundle)
+            if (!d.bundle_path.empty() && d.source.value("bundle_id", "") == *bundle)
                 out.push_back(d.bundle_path);
         return Answer::of(out);
     }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "sim/shortcut.h"
-#include "sim/spec_reader.h"
+#include "sim/scene_reader.h"
 #include "sim/values.h"
 
 namespace sim {
@@ -72,10 +72,10 @@ class Builder {
     Builder(Model& model, App& app) : model_(model), app_(app) {}
 
     // One element and its subtree; appends its id (or those it generates) to `out`.
-    Status element(const Json& spec, const std::string& where, WindowId window, ElementId parent,
+    Status element(const Json& source, const std::string& where, WindowId window, ElementId parent,
                    const Generated& gen, std::vector<ElementId>& out) {
-        SpecReader r(spec, where);
-        if (spec.is_object() && spec.contains("generate")) return generate(r, window, parent, out);
+        SceneReader r(source, where);
+        if (source.is_object() && source.contains("generate")) return generate(r, window, parent, out);
         TRY(r.object({"role",    "subrole",        "title",    "description", "value",
                       "enabled", "focused",        "selected", "placeholder", "frame",
                       "key",     "settable",       "actions",  "attributes",  "children",
@@ -152,7 +152,7 @@ class Builder {
         return {};
     }
 
-    Status behaviours(const SpecReader& r, Element& e) {
+    Status behaviours(const SceneReader& r, Element& e) {
         const Json* on = r.find("on");
         if (!on) return {};
         if (!on->is_object()) return r.error("on", "expected an object of trigger: [effects]");
@@ -163,10 +163,10 @@ class Builder {
         return {};
     }
 
-    Status generate(const SpecReader& r, WindowId window, ElementId parent,
+    Status generate(const SceneReader& r, WindowId window, ElementId parent,
                     std::vector<ElementId>& out) {
         TRY(r.object({"generate"}));
-        SpecReader g(*r.find("generate"), r.at("generate"));
+        SceneReader g(*r.find("generate"), r.at("generate"));
         TRY(g.object({"count", "template", "step", "nested"}));
         std::int64_t count = TRY(g.integer("count")).value_or(-1);
         if (count < 0 || count > 100000) return g.error("count", "expected an integer 0 … 100000");
@@ -205,8 +205,8 @@ class Builder {
         return {};
     }
 
-    Result<WindowId> window(const Json& spec, const std::string& where) {
-        SpecReader r(spec, where);
+    Result<WindowId> window(const Json& source, const std::string& where) {
+        SceneReader r(source, where);
         TRY(r.object({"key", "id", "title", "frame", "layer", "alpha", "minimised", "hidden",
                       "other_space", "focused", "main", "accessible", "elements", "subrole", "role",
                       "on", "settable", "actions"}));
@@ -307,9 +307,9 @@ class Builder {
     }
 
   private:
-    Status menu_bar_item(const Json& spec, const std::string& where, ElementId bar, double& x,
+    Status menu_bar_item(const Json& source, const std::string& where, ElementId bar, double& x,
                          double height, std::vector<ElementId>& out) {
-        SpecReader r(spec, where);
+        SceneReader r(source, where);
         TRY(r.object({"title", "items", "key"}));
         std::optional<std::string> title = TRY(r.string("title"));
         if (!title) return r.error("title", "missing");
@@ -333,7 +333,7 @@ class Builder {
         return {};
     }
 
-    Result<ElementId> menu(const SpecReader& r, ElementId parent) {
+    Result<ElementId> menu(const SceneReader& r, ElementId parent) {
         Element m;
         m.id = model_.next_element++;
         m.pid = app_.pid;
@@ -351,8 +351,8 @@ class Builder {
         return id;
     }
 
-    Result<ElementId> menu_item(const Json& spec, const std::string& where, ElementId parent) {
-        SpecReader r(spec, where);
+    Result<ElementId> menu_item(const Json& source, const std::string& where, ElementId parent) {
+        SceneReader r(source, where);
         TRY(r.object(
             {"title", "shortcut", "enabled", "on", "items", "key", "separator", "checked"}));
         Element e;
@@ -470,7 +470,7 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
                                  std::optional<pid_t> pid, const std::string& where) {
     std::string prefix = where.empty() ? "" : where + ".";
     Model draft = draft_of(model);
-    SpecReader r(definition.spec, where);
+    SceneReader r(definition.source, where);
     App app;
     app.pid = pid.value_or(0);
     if (!pid) {
@@ -507,13 +507,13 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
     return id;
 }
 
-common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& spec,
+common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,
                                      const std::string& where) {
     Model draft = draft_of(model);
     App* app = draft.app(pid);
     if (!app) return common::fail("no running application with pid " + std::to_string(pid));
     Builder builder(draft, *app);
-    WindowId id = TRY(builder.window(spec, where));
+    WindowId id = TRY(builder.window(source, where));
     restack(draft);
     adopt_draft(model, std::move(draft));
     return id;

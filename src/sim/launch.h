@@ -24,7 +24,7 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
 
 // Opens a window of the running application `pid` in front of its other windows and makes
 // it the focused and main window unless the description says otherwise.
-common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& spec,
+common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,
                                      const std::string& where);
 
 // Closes a window: it and its elements are gone (their reads answer "invalid element").

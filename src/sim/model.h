@@ -139,7 +139,7 @@ struct App {
 // An application as the scene defines it, running or not: launching makes an `App` of it.
 struct AppDefinition {
     std::string key;  // bundle id, or name when it has none
-    Json spec;        // the scene's object for it
+    Json source;        // the scene's object for it
     std::string bundle_path;
     std::string executable;
 };

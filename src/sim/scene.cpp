@@ -7,7 +7,7 @@
 
 #include "sim/bundle_writer.h"
 #include "sim/launch.h"
-#include "sim/spec_reader.h"
+#include "sim/scene_reader.h"
 
 namespace sim {
 
@@ -16,7 +16,7 @@ namespace {
 using common::Result;
 using common::Status;
 
-Result<PromptOutcome> prompt_outcome(const SpecReader& r, std::string_view key) {
+Result<PromptOutcome> prompt_outcome(const SceneReader& r, std::string_view key) {
     std::optional<std::string> text = TRY(r.string(key));
     if (!text || *text == "none") return PromptOutcome::none;
     if (*text == "grant") return PromptOutcome::grant;
@@ -24,13 +24,13 @@ Result<PromptOutcome> prompt_outcome(const SpecReader& r, std::string_view key) 
     return r.error(key, "expected \"grant\", \"deny\" or \"none\"");
 }
 
-Status read_permissions(const Json& spec, Permissions& out) {
-    SpecReader r(spec, "permissions");
+Status read_permissions(const Json& source, Permissions& out) {
+    SceneReader r(source, "permissions");
     TRY(r.object({"accessibility", "screen_recording", "prompt"}));
     out.accessibility.granted = TRY(r.boolean("accessibility")).value_or(true);
     out.screen_recording.granted = TRY(r.boolean("screen_recording")).value_or(true);
     if (const Json* prompt = r.find("prompt")) {
-        SpecReader p(*prompt, "permissions.prompt");
+        SceneReader p(*prompt, "permissions.prompt");
         TRY(p.object({"accessibility", "screen_recording"}));
         out.accessibility.on_prompt = TRY(prompt_outcome(p, "accessibility"));
         out.screen_recording.on_prompt = TRY(prompt_outcome(p, "screen_recording"));
@@ -38,11 +38,11 @@ Status read_permissions(const Json& spec, Permissions& out) {
     return {};
 }
 
-Status read_screens(const Json& spec, std::vector<Screen>& out) {
-    if (!spec.is_array() || spec.empty())
+Status read_screens(const Json& source, std::vector<Screen>& out) {
+    if (!source.is_array() || source.empty())
         return common::fail("screens: expected a non-empty array");
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        SpecReader r(spec[i], "screens[" + std::to_string(i) + "]");
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        SceneReader r(source[i], "screens[" + std::to_string(i) + "]");
         TRY(r.object({"frame", "visible_frame", "backing_scale"}));
         Screen s;
         std::optional<Rect> frame = TRY(r.rect("frame"));
@@ -69,9 +69,9 @@ struct BundlePlan {
     std::string executable;  // real path
 };
 
-Result<AppDefinition> read_definition(const Json& spec, const std::string& where,
+Result<AppDefinition> read_definition(const Json& source, const std::string& where,
                                       const std::string& root, std::vector<BundlePlan>& bundles) {
-    SpecReader r(spec, where);
+    SceneReader r(source, where);
     TRY(r.object({"name", "bundle_id", "path", "display_name", "bundle_name", "executable",
                   "running", "pid", "hidden", "windows", "menu_bar", "templates", "focused", "info",
                   "frontmost", "launch_delay"}));
@@ -90,7 +90,7 @@ Result<AppDefinition> read_definition(const Json& spec, const std::string& where
 
     AppDefinition d;
     d.key = bundle_id.value_or(*name);
-    d.spec = spec;
+    d.source = source;
     if (path) {
         d.bundle_path = root + *path;
         std::string exe_name = executable.value_or(*name);
@@ -122,9 +122,9 @@ Result<AppDefinition> read_definition(const Json& spec, const std::string& where
 }
 
 // Checks every window template of a running app by opening it in a scratch copy.
-Status check_templates(const Model& model, pid_t pid, const Json& spec, const std::string& where) {
+Status check_templates(const Model& model, pid_t pid, const Json& source, const std::string& where) {
     const Json* templates =
-        spec.is_object() && spec.contains("templates") ? &spec["templates"] : nullptr;
+        source.is_object() && source.contains("templates") ? &source["templates"] : nullptr;
     if (!templates) return {};
     for (const auto& [name, window] : templates->items()) {
         Model scratch = model;
@@ -137,7 +137,7 @@ Status check_templates(const Model& model, pid_t pid, const Json& spec, const st
 }  // namespace
 
 common::Result<Model> build_scene(const Json& scene, const std::string& root) {
-    SpecReader r(scene, "");
+    SceneReader r(scene, "");
     TRY(r.object({"screens", "permissions", "languages", "apps", "front", "pointer", "idle_seconds",
                   "description"}));
     Model model;
@@ -161,7 +161,7 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         if (model.definition(d.key))
             return common::fail(where + ": another app has the bundle id or name \"" + d.key +
                                 "\"");
-        SpecReader a((*apps)[i], where);
+        SceneReader a((*apps)[i], where);
         if (TRY(a.boolean("running")).value_or(true))
             to_launch.emplace_back(i, TRY(a.boolean("frontmost")).value_or(false));
         model.definitions.push_back(std::move(d));
@@ -170,7 +170,7 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
     for (auto it = to_launch.rbegin(); it != to_launch.rend(); ++it) {
         std::size_t i = it->first;
         std::string where = "apps[" + std::to_string(i) + "]";
-        SpecReader a((*apps)[i], where);
+        SceneReader a((*apps)[i], where);
         std::optional<std::int64_t> pid = TRY(a.integer("pid"));
         if (pid && (*pid < 2 || *pid > 99999)) return a.error("pid", "expected 2 … 99999");
         Result<pid_t> launched =

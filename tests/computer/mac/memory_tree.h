@@ -20,7 +20,7 @@ namespace test_support {
 
 using computer::mac::Rect;
 
-struct NodeSpec {
+struct NodeSetup {
     std::string role = {};
     std::optional<std::string> subrole = {};
     std::optional<std::string> title = {};
@@ -38,9 +38,9 @@ struct NodeSpec {
 class MemoryTree final : public computer::mac::AttributeSource {
   public:
     // Adds a node under `parent` (-1 for a root) and returns its id.
-    int add(int parent, NodeSpec spec) {
+    int add(int parent, NodeSetup setup) {
         nodes_.push_back(
-            Node{std::move(spec),
+            Node{std::move(setup),
                  {},
                  computer::ffi::make_cf_string("node-" + std::to_string(nodes_.size()))});
         const int id = static_cast<int>(nodes_.size()) - 1;
@@ -77,7 +77,7 @@ class MemoryTree final : public computer::mac::AttributeSource {
 
   private:
     struct Node {
-        NodeSpec spec;
+        NodeSetup setup;
         std::vector<int> children;
         computer::ffi::Cf element;
         bool destroyed = false;
@@ -90,8 +90,8 @@ class MemoryTree final : public computer::mac::AttributeSource {
             std::find(kWalkAttributeNames.begin(), kWalkAttributeNames.end(), name) -
             kWalkAttributeNames.begin());
         const auto which = static_cast<WalkAttribute>(index);
-        if (auto raw = node.spec.raw.find(which); raw != node.spec.raw.end()) return raw->second;
-        const NodeSpec& s = node.spec;
+        if (auto raw = node.setup.raw.find(which); raw != node.setup.raw.end()) return raw->second;
+        const NodeSetup& s = node.setup;
         const auto text = [](const std::optional<std::string>& t) {
             return t ? ffi::make_cf_string(*t) : ffi::Cf();
         };

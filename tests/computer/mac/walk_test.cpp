@@ -13,18 +13,18 @@ using computer::mac::walk_tree;
 using computer::mac::WalkAttribute;
 using test_support::memory_walk_context;
 using test_support::MemoryTree;
-using test_support::NodeSpec;
+using test_support::NodeSetup;
 using test_support::Rect;
 
 const Rect kWindowFrame{100, 100, 800, 600};
 
-NodeSpec window(std::string title = "Doc") {
+NodeSetup window(std::string title = "Doc") {
     return {.role = "AXWindow", .title = std::move(title), .frame = kWindowFrame};
 }
-NodeSpec role(std::string r) {
+NodeSetup role(std::string r) {
     return {.role = std::move(r)};
 }
-NodeSpec titled(std::string r, std::string title) {
+NodeSetup titled(std::string r, std::string title) {
     return {.role = std::move(r), .title = std::move(title)};
 }
 
@@ -66,7 +66,7 @@ TEST(Walk, UntitledGroupPassesItsChildrenThroughAtItsIndent) {
 TEST(Walk, WhichElementsGetALine) {
     struct Case {
         const char* name;
-        NodeSpec spec;
+        NodeSetup setup;
         bool listed;
     };
     const Case cases[] = {
@@ -94,7 +94,7 @@ TEST(Walk, WhichElementsGetALine) {
         SCOPED_TRACE(c.name);
         MemoryTree tree;
         const int w = tree.add(-1, window());
-        tree.add(w, c.spec);
+        tree.add(w, c.setup);
         EXPECT_EQ(walk(tree).elements, c.listed ? 2u : 1u);
     }
 }

@@ -1,32 +1,32 @@
-#include "sim/spec_reader.h"
+#include "sim/scene_reader.h"
 
 #include <algorithm>
 
 namespace sim {
 
-std::string SpecReader::at(std::string_view key) const {
+std::string SceneReader::at(std::string_view key) const {
     std::string out = where_;
     if (!out.empty()) out += ".";
     out += key;
     return out;
 }
 
-const Json* SpecReader::find(std::string_view key) const {
-    if (!spec_.is_object()) return nullptr;
-    auto it = spec_.find(key);
-    return it == spec_.end() ? nullptr : &*it;
+const Json* SceneReader::find(std::string_view key) const {
+    if (!source_.is_object()) return nullptr;
+    auto it = source_.find(key);
+    return it == source_.end() ? nullptr : &*it;
 }
 
-std::unexpected<common::Error> SpecReader::error(std::string_view key,
+std::unexpected<common::Error> SceneReader::error(std::string_view key,
                                                  std::string_view what) const {
     return common::fail(common::Error((key.empty() ? where_ : at(key)) + ": " + std::string(what)));
 }
 
-common::Status SpecReader::object(std::initializer_list<std::string_view> allowed) const {
-    if (!spec_.is_object())
+common::Status SceneReader::object(std::initializer_list<std::string_view> allowed) const {
+    if (!source_.is_object())
         return common::fail(
             common::Error((where_.empty() ? "scene" : where_) + ": expected an object"));
-    for (const auto& [key, value] : spec_.items()) {
+    for (const auto& [key, value] : source_.items()) {
         (void)value;
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
             return error(key, "unknown key");
@@ -34,35 +34,35 @@ common::Status SpecReader::object(std::initializer_list<std::string_view> allowe
     return {};
 }
 
-common::Result<std::optional<std::string>> SpecReader::string(std::string_view key) const {
+common::Result<std::optional<std::string>> SceneReader::string(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
     if (!v->is_string()) return error(key, "expected a string");
     return v->get<std::string>();
 }
 
-common::Result<std::optional<bool>> SpecReader::boolean(std::string_view key) const {
+common::Result<std::optional<bool>> SceneReader::boolean(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
     if (!v->is_boolean()) return error(key, "expected true or false");
     return v->get<bool>();
 }
 
-common::Result<std::optional<double>> SpecReader::number(std::string_view key) const {
+common::Result<std::optional<double>> SceneReader::number(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
     if (!v->is_number()) return error(key, "expected a number");
     return v->get<double>();
 }
 
-common::Result<std::optional<std::int64_t>> SpecReader::integer(std::string_view key) const {
+common::Result<std::optional<std::int64_t>> SceneReader::integer(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) return error(key, "expected an integer");
     return v->get<std::int64_t>();
 }
 
-common::Result<std::optional<Rect>> SpecReader::rect(std::string_view key) const {
+common::Result<std::optional<Rect>> SceneReader::rect(std::string_view key) const {
     const Json* v = find(key);
     if (!v) return std::nullopt;
     bool ok = v->is_array() && v->size() == 4 &&
@@ -74,7 +74,7 @@ common::Result<std::optional<Rect>> SpecReader::rect(std::string_view key) const
     return r;
 }
 
-common::Result<std::vector<std::string>> SpecReader::strings(std::string_view key) const {
+common::Result<std::vector<std::string>> SceneReader::strings(std::string_view key) const {
     std::vector<std::string> out;
     const Json* v = find(key);
     if (!v) return out;
@@ -87,7 +87,7 @@ common::Result<std::vector<std::string>> SpecReader::strings(std::string_view ke
     return out;
 }
 
-common::Result<const Json*> SpecReader::array(std::string_view key) const {
+common::Result<const Json*> SceneReader::array(std::string_view key) const {
     static const Json empty = Json::array();
     const Json* v = find(key);
     if (!v) return &empty;

@@ -12,17 +12,17 @@
 
 namespace sim {
 
-class SpecReader {
+class SceneReader {
   public:
-    SpecReader(const Json& spec, std::string where) : spec_(spec), where_(std::move(where)) {}
+    SceneReader(const Json& source, std::string where) : source_(source), where_(std::move(where)) {}
 
-    const Json& json() const { return spec_; }
+    const Json& json() const { return source_; }
     const std::string& where() const { return where_; }
     // "{where}.{key}"
     std::string at(std::string_view key) const;
     const Json* find(std::string_view key) const;
 
-    // The spec is an object whose keys are all among `allowed`.
+    // The source is an object whose keys are all among `allowed`.
     common::Status object(std::initializer_list<std::string_view> allowed) const;
 
     common::Result<std::optional<std::string>> string(std::string_view key) const;
@@ -37,7 +37,7 @@ class SpecReader {
     std::unexpected<common::Error> error(std::string_view key, std::string_view what) const;
 
   private:
-    const Json& spec_;
+    const Json& source_;
     std::string where_;
 };
 
