@@ -20,6 +20,11 @@ common::Result<std::unique_ptr<Desktop>> Desktop::from_scene(const std::string& 
     return std::make_unique<Desktop>(std::move(model));
 }
 
+common::Result<std::unique_ptr<Desktop>> Desktop::from_default_scene(const std::string& root) {
+    Model model = TRY(load_scene_text(default_scene_text(), kDefaultSceneName, root));
+    return std::make_unique<Desktop>(std::move(model));
+}
+
 std::optional<Json> Desktop::handle(const Json& request, const Caller& caller) {
     Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
     Answer answer;

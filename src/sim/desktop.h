@@ -45,6 +45,8 @@ class Desktop {
     // Loads `scene` with bundles under `root` (which must exist).
     static common::Result<std::unique_ptr<Desktop>> from_scene(const std::string& scene,
                                                                const std::string& root);
+    // The built-in default scene.
+    static common::Result<std::unique_ptr<Desktop>> from_default_scene(const std::string& root);
 
     // One request line; the answer line, or nothing when the callee does not answer.
     std::optional<std::string> handle_line(std::string_view line, const Caller& caller);

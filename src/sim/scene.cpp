@@ -234,10 +234,15 @@ common::Result<Model> load_scene(const std::string& path, const std::string& roo
     if (!in) return common::fail(common::Error::with_errno(path, errno));
     std::stringstream buffer;
     buffer << in.rdbuf();
-    auto parsed = common::parse_json_bytes(buffer.str());
-    if (!parsed) return common::fail(common::Error(path, parsed.error().render()));
+    return load_scene_text(buffer.str(), path, root);
+}
+
+common::Result<Model> load_scene_text(std::string_view text, const std::string& name,
+                                      const std::string& root) {
+    auto parsed = common::parse_json_bytes(text);
+    if (!parsed) return common::fail(common::Error(name, parsed.error().render()));
     Result<Model> model = build_scene(*parsed, root);
-    if (!model) return common::fail(model.error().context(path));
+    if (!model) return common::fail(model.error().context(name));
     return model;
 }
 

@@ -19,6 +19,15 @@ namespace sim {
 // Reads and builds the scene file at `path`; bundles are written under `root`.
 common::Result<Model> load_scene(const std::string& path, const std::string& root);
 
+// Reads and builds a scene given as text; `name` stands for it in messages.
+common::Result<Model> load_scene_text(std::string_view text, const std::string& name,
+                                      const std::string& root);
+
+// The default scene (sim/scenes/default.json), built into the programs so that they need no
+// source tree to run.
+std::string_view default_scene_text();
+inline constexpr const char* kDefaultSceneName = "default scene";
+
 // Builds a scene already parsed; `name` is used in messages.
 common::Result<Model> build_scene(const Json& scene, const std::string& root);
 

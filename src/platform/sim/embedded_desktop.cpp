@@ -53,15 +53,9 @@ void start_embedded_desktop() {
     std::string root = folder + "/root";
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
-    const char* scene_env = std::getenv("KOV_SIM_SCENE");
-    std::string scene;
-    if (scene_env && *scene_env) {
-        scene = scene_env;
-    } else {
-        scene = NIVRA_SOURCE_DIR;
-        scene.append("/sim/scenes/default.json");
-    }
-    auto desktop = ::sim::Desktop::from_scene(scene, root);
+    const char* scene = std::getenv("KOV_SIM_SCENE");
+    auto desktop = scene && *scene ? ::sim::Desktop::from_scene(scene, root)
+                                   : ::sim::Desktop::from_default_scene(root);
     if (!desktop) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      desktop.error().render().c_str());
