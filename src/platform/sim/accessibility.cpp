@@ -47,10 +47,9 @@ Json element_ref(const CfElement& e) {
     return Json::array({e.system_wide ? 0 : e.pid, e.id});
 }
 
-// One accessibility message; the answer's value, or the code it failed with.
-AxResult<Json> message(const CfElement& e, Json request) {
-    request["el"] = element_ref(e);
-    Reply r = call(std::move(request), Seconds(timeout_for(e)));
+// The answer's value, or the code the message failed with. An application that does not
+// answer in time, or a desktop that cannot be reached, is one that cannot complete.
+AxResult<Json> ax_result(Reply r) {
     switch (r.kind) {
         case Reply::Kind::value:
             return std::move(r.value);
@@ -65,6 +64,12 @@ AxResult<Json> message(const CfElement& e, Json request) {
     return std::unexpected(kAxErrorCannotComplete);
 }
 
+// One accessibility message; the answer's value, or the code it failed with.
+AxResult<Json> message(const CfElement& e, Json request) {
+    request["el"] = element_ref(e);
+    return ax_result(call(std::move(request), Seconds(timeout_for(e))));
+}
+
 // The same for a request written as JSON members.
 AxResult<Json> message_members(const CfElement& e, const std::string& members) {
     std::string text = "\"el\":[";
@@ -73,19 +78,7 @@ AxResult<Json> message_members(const CfElement& e, const std::string& members) {
     text += std::to_string(e.id);
     text += "],";
     text += members;
-    Reply r = call_members(text, Seconds(timeout_for(e)));
-    switch (r.kind) {
-        case Reply::Kind::value:
-            return std::move(r.value);
-        case Reply::Kind::ax_error:
-            return std::unexpected(r.ax);
-        case Reply::Kind::error:
-            return std::unexpected(kAxErrorFailure);
-        case Reply::Kind::timeout:
-        case Reply::Kind::unreachable:
-            break;
-    }
-    return std::unexpected(kAxErrorCannotComplete);
+    return ax_result(call_members(text, Seconds(timeout_for(e))));
 }
 
 AxResult<Cf> value_members(CfRef element, const std::string& members) {
