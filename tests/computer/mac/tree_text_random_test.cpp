@@ -1,0 +1,208 @@
+// The sanitisers against a plain, step-by-step rendering of their rules, on many random
+// texts: escapes, carriage returns, blank runs, multi-byte white space and broken UTF-8
+// placed where the cuts fall. The production code skips work it can prove cannot show;
+// this plain version does every step on the whole text.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/utf8.h"
+#include "computer/mac/tree_text.h"
+
+namespace computer::mac {
+namespace {
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(from, start)) != std::string_view::npos;
+         start = at + from.size()) {
+        out.append(text.substr(start, at - start)).append(to);
+    }
+    return out.append(text.substr(start));
+}
+
+std::string repaired(std::string_view raw) {
+    return common::is_valid_utf8(raw) ? std::string(raw) : common::decode_lossy(raw);
+}
+
+std::vector<std::string> scalars_of(std::string_view text) {
+    std::vector<std::string> scalars;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        common::next_scalar(text, at);
+        scalars.emplace_back(text.substr(start, at - start));
+    }
+    return scalars;
+}
+
+std::string joined(const std::vector<std::string>& scalars, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) out += scalars[i];
+    return out;
+}
+
+std::string without_trailing_white_space(std::string_view line) {
+    std::vector<std::string> scalars = scalars_of(line);
+    while (!scalars.empty()) {
+        std::size_t at = 0;
+        if (!common::is_unicode_whitespace(common::next_scalar(scalars.back(), at))) break;
+        scalars.pop_back();
+    }
+    return joined(scalars, 0, scalars.size());
+}
+
+std::string plain_multi_line_text(std::string_view raw) {
+    const std::string text = replace_all(replace_all(repaired(raw), "\r\n", "\n"), "\r", "");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::string joined_lines;
+    bool any_kept = false, blank_between = false;
+    for (const std::string& line : lines) {
+        if (common::trim(line).empty()) {
+            blank_between = any_kept;
+            continue;
+        }
+        if (any_kept) joined_lines += blank_between ? "\n\n" : "\n";
+        joined_lines += without_trailing_white_space(line);
+        any_kept = true;
+        blank_between = false;
+    }
+    const std::vector<std::string> escaped =
+        scalars_of(replace_all(replace_all(joined_lines, "\n", "\\n"), "\"", "\\\""));
+    if (escaped.size() <= 400) return joined(escaped, 0, escaped.size());
+    return joined(escaped, 0, 120) + " \u2026 " +
+           joined(escaped, escaped.size() - 260, escaped.size());
+}
+
+std::string plain_one_line_text(std::string_view raw) {
+    const std::string text =
+        std::string(common::trim(replace_all(replace_all(repaired(raw), "\n", "\\n"), "\r", "")));
+    const std::vector<std::string> scalars = scalars_of(text);
+    const std::size_t kept = std::min<std::size_t>(scalars.size(), 200);
+    std::string out = replace_all(joined(scalars, 0, kept), "\"", "\\\"");
+    if (scalars.size() > 200) out += "\u2026";
+    return out;
+}
+
+// Pieces a random text is made of, weighted towards what the rules treat specially.
+const std::vector<std::string>& pieces() {
+    static const std::vector<std::string> all = {
+        "a",
+        "b",
+        "word",
+        "xyz",
+        " ",
+        "  ",
+        "\t",
+        "\n",
+        "\n\n",
+        "\r\n",
+        "\r",
+        "\r\r\n",
+        "\"",
+        "\"\"",
+        "\\",
+        "\xC3\xA9",          // é
+        "\xE6\x97\xA5",      // 日
+        "\xF0\x9F\x98\x80",  // 😀
+        "\xC2\xA0",
+        "\xC2\x85",  // NBSP, NEL: white space, not breaks
+        "\xE2\x80\xA8",
+        "\xE3\x80\x80",
+        "\x0B",  // LS, ideographic space, VT
+        "\x80",
+        "\xFF",
+        "\xC3",
+        "\xE2\x80",
+        "\xF0\x9F\x98",  // broken UTF-8
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+    };
+    return all;
+}
+
+std::string random_text(std::mt19937& random, std::size_t piece_count) {
+    const auto& all = pieces();
+    std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
+    // Each text leans on a few pieces, so some come out mostly blank or mostly quotes.
+    std::uniform_int_distribution<int> lean(0, 3);
+    const std::size_t favourite = pick(random);
+    std::string text;
+    for (std::size_t i = 0; i < piece_count; ++i) {
+        text += all[lean(random) == 0 ? favourite : pick(random)];
+    }
+    return text;
+}
+
+// A long plain run with a random stretch at each end, so the cuts fall inside the stretches.
+std::string text_with_busy_ends(std::mt19937& random, std::size_t middle) {
+    std::uniform_int_distribution<std::size_t> length(0, 140);
+    return random_text(random, length(random)) + std::string(middle, 'm') +
+           random_text(random, length(random));
+}
+
+TEST(SanitiserEquivalence, RandomTextsGiveThePlainRulesResult) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<std::size_t> short_count(0, 40), long_count(100, 700);
+    std::uniform_int_distribution<std::size_t> middle(0, 2000);
+    for (int round = 0; round < 6000; ++round) {
+        std::string text;
+        switch (round % 3) {
+            case 0:
+                text = random_text(random, short_count(random));
+                break;
+            case 1:
+                text = random_text(random, long_count(random));
+                break;
+            default:
+                text = text_with_busy_ends(random, middle(random));
+                break;
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_EQ(multi_line_text(text), plain_multi_line_text(text)) << text;
+        ASSERT_EQ(one_line_text(text), plain_one_line_text(text)) << text;
+    }
+}
+
+// Texts whose sanitised length sits right at the limits, with one special piece moved
+// across every position near the head and tail cuts.
+TEST(SanitiserEquivalence, SpecialPiecesAtEveryCutPosition) {
+    const std::vector<std::string> specials = {
+        "\"",
+        "\n",
+        "\r\n",
+        "\n\n\n",
+        " \n",
+        "\xC3\xA9",
+        "\xF0\x9F\x98\x80",
+        "\xE2\x80\xA8\n",
+        "\xC2\xA0",
+        "\xFF",
+        "\xE2\x80",
+        "\t \r\n  \n",
+    };
+    for (const std::string& special : specials) {
+        for (std::size_t total : {198, 199, 200, 201, 202, 399, 400, 401, 402, 520}) {
+            for (std::size_t at = 0; at < total; at += (at > 125 && at + 265 < total) ? 37 : 1) {
+                const std::string text =
+                    std::string(at, 'a') + special + std::string(total - at, 'b');
+                SCOPED_TRACE(testing::Message() << "total " << total << ", at " << at);
+                ASSERT_EQ(multi_line_text(text), plain_multi_line_text(text)) << text;
+                ASSERT_EQ(one_line_text(text), plain_one_line_text(text)) << text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace computer::mac
