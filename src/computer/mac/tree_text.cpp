@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "common/utf8.h"
+#include "computer/mac/tree_text_multi_line.h"
 
 namespace computer::mac {
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 constexpr std::size_t kOneLineLimit = 200;
-constexpr std::size_t kMultiLineLimit = 400;
-constexpr std::size_t kMultiLineHead = 120;
-constexpr std::size_t kMultiLineTail = 260;
 
 // Bytes that end a plain run in the one-line form: the three it rewrites and every byte
 // of a multi-byte character.
@@ -37,29 +35,6 @@ std::string_view as_valid_utf8(std::string_view text, std::string& storage) {
     if (common::is_valid_utf8(text)) return text;
     storage = common::decode_lossy(text);
     return storage;
-}
-
-// Byte offset just past the first `count` scalars of `text`, or npos when it has no more
-// than `count`.
-std::size_t offset_after_scalars(std::string_view text, std::size_t count) {
-    std::size_t offset = 0;
-    for (std::size_t seen = 0; offset < text.size(); ++seen) {
-        if (seen == count) return offset;
-        common::next_scalar(text, offset);
-    }
-    return std::string_view::npos;
-}
-
-// Byte offset where the last `count` scalars of `text` begin. REQUIRES: `text` holds at
-// least `count` scalars.
-std::size_t offset_of_last_scalars(std::string_view text, std::size_t count) {
-    std::size_t offset = text.size();
-    for (std::size_t seen = 0; seen < count; ++seen) {
-        do {
-            --offset;
-        } while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80);
-    }
-    return offset;
 }
 
 // Length of the UTF-8 sequence a lead byte starts. REQUIRES: valid UTF-8.
@@ -90,48 +65,10 @@ std::size_t end_without_trailing(std::string_view text, std::size_t begin, Predi
     return end;
 }
 
-// Appends `text` with carriage returns dropped and double quotes escaped.
-void append_escaped_without_cr(std::string& out, std::string_view text) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '"' && c != '\r') [[likely]]
-            continue;
-        out.append(text.data() + run, i - run);
-        if (c == '"') out.append("\\\"");
-        run = i + 1;
-    }
-    out.append(text.data() + run, text.size() - run);
-}
-
 // What trimming removes once line feeds are shown as "\n": white space other than the line
 // feed. Carriage returns fall in it, which matches their being dropped.
 bool trimmed_from_one_line(std::uint32_t c) {
     return c != '\n' && common::is_unicode_whitespace(c);
-}
-
-// Appends the lines of `text` with blank-line runs collapsed to one empty line, trailing
-// white space and carriage returns dropped, line feeds shown as "\n", quotes escaped.
-void append_collapsed_lines(std::string& out, std::string_view text) {
-    bool any_kept = false;
-    bool blank_pending = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        // Carriage returns are white space, so they go with the trailing white space here.
-        const std::size_t kept = end_without_trailing(line, 0, common::is_unicode_whitespace);
-        if (kept == 0) {
-            blank_pending = any_kept;
-            continue;
-        }
-        if (any_kept) out.append(blank_pending ? "\\n\\n" : "\\n");
-        append_escaped_without_cr(out, line.substr(0, kept));
-        any_kept = true;
-        blank_pending = false;
-    }
 }
 
 // Appends the one-line form of `raw`. Only the first 200 characters after trimming are
@@ -186,28 +123,6 @@ void append_one_line_text(std::string& out, std::string_view raw) {
     }
     // `end` follows a character that is not dropped, so anything left counts.
     if (cut_inside_escape || i < end) out.append(kEllipsis);
-}
-
-// Appends the multi-line form of `raw`: built whole, then cut to its first 120 and last 260
-// characters when it holds more than 400, counting the escaped text.
-void append_multi_line_text(std::string& out, std::string_view raw) {
-    std::string storage;
-    const std::string_view text = as_valid_utf8(raw, storage);
-    std::string escaped;
-    // Collapsing mostly shrinks a text; escapes rarely add much.
-    escaped.reserve(text.size() + 16);
-    append_collapsed_lines(escaped, text);
-    const std::size_t head_end = offset_after_scalars(escaped, kMultiLineHead);
-    if (head_end == std::string::npos ||
-        offset_after_scalars(std::string_view(escaped).substr(head_end),
-                             kMultiLineLimit - kMultiLineHead) == std::string_view::npos) {
-        out.append(escaped);
-        return;
-    }
-    const std::size_t tail_start = offset_of_last_scalars(escaped, kMultiLineTail);
-    out.append(escaped, 0, head_end);
-    out.append(" ").append(kEllipsis).append(" ");
-    out.append(escaped, tail_start);
 }
 
 void append_role_name(std::string& out, std::string_view role,

@@ -93,46 +93,46 @@ std::string plain_one_line_text(std::string_view raw) {
     return out;
 }
 
-// Pieces a random text is made of, weighted towards what the rules treat specially.
-const std::vector<std::string>& pieces() {
-    static const std::vector<std::string> all = {
-        "a",
-        "b",
-        "word",
-        "xyz",
-        " ",
-        "  ",
-        "\t",
-        "\n",
-        "\n\n",
-        "\r\n",
-        "\r",
-        "\r\r\n",
-        "\"",
-        "\"\"",
-        "\\",
-        "\xC3\xA9",          // é
-        "\xE6\x97\xA5",      // 日
-        "\xF0\x9F\x98\x80",  // 😀
-        "\xC2\xA0",
-        "\xC2\x85",  // NBSP, NEL: white space, not breaks
-        "\xE2\x80\xA8",
-        "\xE3\x80\x80",
-        "\x0B",  // LS, ideographic space, VT
-        "\x80",
-        "\xFF",
-        "\xC3",
-        "\xE2\x80",
-        "\xF0\x9F\x98",  // broken UTF-8
-        "\xC0\xAF",
-        "\xED\xA0\x80",
-        "\xF4\x90\x80\x80",
-    };
-    return all;
-}
+// Pieces a random text is made of, weighted towards what the rules treat specially: the
+// white space beyond ASCII is NBSP, NEL, ogham space, thin space, LS and the ideographic
+// space, none of them a break; U+1E00 shares the ogham space's lead byte.
+const std::vector<std::string> kValidPieces = {
+    "a",
+    "b",
+    "word",
+    "xyz",
+    " ",
+    "  ",
+    "\t",
+    "\n",
+    "\n\n",
+    "\r\n",
+    "\r",
+    "\r\r\n",
+    "\"",
+    "\"\"",
+    "\\",
+    "\xC3\xA9",
+    "\xE6\x97\xA5",
+    "\xF0\x9F\x98\x80",
+    "\xC2\xA0",
+    "\xC2\x85",
+    "\xE1\x9A\x80",
+    "\xE2\x80\x89",
+    "\xE2\x80\xA8",
+    "\xE3\x80\x80",
+    "\xE1\xB8\x80",
+    "\x0B",
+};
+const std::vector<std::string> kBrokenPieces = {
+    "\x80",         "\xFF",     "\xC3",         "\xE2\x80",
+    "\xF0\x9F\x98", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+};
 
-std::string random_text(std::mt19937& random, std::size_t piece_count) {
-    const auto& all = pieces();
+// `valid`: only pieces that are UTF-8.
+std::string random_text(std::mt19937& random, std::size_t piece_count, bool valid = false) {
+    std::vector<std::string> all = kValidPieces;
+    if (!valid) all.insert(all.end(), kBrokenPieces.begin(), kBrokenPieces.end());
     std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
     // Each text leans on a few pieces, so some come out mostly blank or mostly quotes.
     std::uniform_int_distribution<int> lean(0, 3);
@@ -144,30 +144,27 @@ std::string random_text(std::mt19937& random, std::size_t piece_count) {
     return text;
 }
 
-// A long plain run with a random stretch at each end, so the cuts fall inside the stretches.
-std::string text_with_busy_ends(std::mt19937& random, std::size_t middle) {
-    std::uniform_int_distribution<std::size_t> length(0, 140);
-    return random_text(random, length(random)) + std::string(middle, 'm') +
-           random_text(random, length(random));
+// A random stretch at each end, so the cuts fall inside them, around a long middle that
+// only its size can show: plain, random, or random with broken UTF-8. Each part is broken
+// or not on its own, so a text may be UTF-8 everywhere except where nothing is read.
+std::string text_with_busy_ends(std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> end_length(0, 140), middle_length(0, 3000);
+    std::bernoulli_distribution coin;
+    const std::size_t middle = middle_length(random);
+    const std::string centre =
+        coin(random) ? std::string(middle, 'm') : random_text(random, middle, coin(random));
+    const std::string head = random_text(random, end_length(random), coin(random));
+    return head + centre + random_text(random, end_length(random), coin(random));
 }
 
 TEST(SanitiserEquivalence, RandomTextsGiveThePlainRulesResult) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> short_count(0, 40), long_count(100, 700);
-    std::uniform_int_distribution<std::size_t> middle(0, 2000);
     for (int round = 0; round < 6000; ++round) {
-        std::string text;
-        switch (round % 3) {
-            case 0:
-                text = random_text(random, short_count(random));
-                break;
-            case 1:
-                text = random_text(random, long_count(random));
-                break;
-            default:
-                text = text_with_busy_ends(random, middle(random));
-                break;
-        }
+        const int kind = round % 3;
+        const std::string text = kind == 0   ? random_text(random, short_count(random))
+                                 : kind == 1 ? random_text(random, long_count(random))
+                                             : text_with_busy_ends(random);
         SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_EQ(multi_line_text(text), plain_multi_line_text(text)) << text;
         ASSERT_EQ(one_line_text(text), plain_one_line_text(text)) << text;
