@@ -22,6 +22,16 @@ std::string megabyte_text() {
     return text;
 }
 
+// About 1 MB that sanitises to almost nothing, so every byte must be read: white space,
+// blank lines and carriage returns (multi-byte white space among them) around two words.
+std::string megabyte_of_blanks() {
+    const std::string piece = "  \t \r\n\xC2\xA0\r\n\n \xE3\x80\x80 \r\n";
+    std::string text = "first";
+    text.reserve((1 << 20) + piece.size() + 8);
+    while (text.size() < (1 << 20)) text += piece;
+    return text + "last";
+}
+
 void BM_OneLineText1MB(benchmark::State& state) {
     const std::string text = megabyte_text();
     for (auto _ : state) benchmark::DoNotOptimize(computer::mac::one_line_text(text));
@@ -35,6 +45,13 @@ void BM_MultiLineText1MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_MultiLineText1MB)->Unit(benchmark::kMillisecond);
+
+void BM_MultiLineText1MBOfBlanks(benchmark::State& state) {
+    const std::string text = megabyte_of_blanks();
+    for (auto _ : state) benchmark::DoNotOptimize(computer::mac::multi_line_text(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_MultiLineText1MBOfBlanks)->Unit(benchmark::kMillisecond);
 
 // Elements of a busy window. `heavy` gives every element long quoted texts, descriptions
 // and multi-line values (about 100 bytes a line); otherwise lines are short, as most are
