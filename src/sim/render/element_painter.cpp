@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "sim/render/font.h"
 #include "sim/render/palette.h"
@@ -62,16 +63,6 @@ std::string label_of(const Element& e) {
         if (!text.empty()) return text;
     }
     return {};
-}
-
-// A number value as a control prints it: whole numbers without decimals.
-std::string number_text(double value) {
-    if (std::abs(value) < 1e15 && value == std::floor(value)) {
-        return std::to_string(static_cast<long long>(value));
-    }
-    std::string text = std::to_string(value);
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    return text;
 }
 
 TextStyle style_of(const Ink& ink, bool is_enabled) {
@@ -254,7 +245,7 @@ void paint_text_field(Canvas& canvas, const Element& e, const RectF& f, const In
     }
     std::string value = e.text("AXValue");
     if (const auto n = number(e, "AXValue"); value.empty() && n && role != "AXCheckBox")
-        value = number_text(*n);
+        value = common::number_text(*n);  // as the tree text shows it
     const double width = f.x + f.width - x - 4;
     if (value.empty()) {
         draw_line_in(canvas, f, x, width, e.text("AXPlaceholderValue"),
