@@ -243,9 +243,10 @@ void paint_text_field(Canvas& canvas, const Element& e, const RectF& f, const In
                          palette::kPlaceholder, 1.3);
         x += 2 * r + 6;
     }
+    // Text, or a number as the tree text prints it; the tree text shows no other value.
     std::string value = e.text("AXValue");
-    if (const auto n = number(e, "AXValue"); value.empty() && n && role != "AXCheckBox")
-        value = common::number_text(*n);  // as the tree text shows it
+    if (const Json* raw = e.attribute("AXValue"); raw != nullptr && raw->is_number())
+        value = common::number_text(raw->get<double>());
     const double width = f.x + f.width - x - 4;
     if (value.empty()) {
         draw_line_in(canvas, f, x, width, e.text("AXPlaceholderValue"),

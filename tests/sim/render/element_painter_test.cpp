@@ -64,5 +64,15 @@ TEST(ElementPainter, NumberValuesShowAsTheTreeTextPrintsThem) {
     }
 }
 
+// A value that is not text or a number shows no value in the tree text, and none here:
+// the field looks empty, with its placeholder.
+TEST(ElementPainter, BooleanValueOfAFieldShowsAsEmpty) {
+    for (bool value : {false, true}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(field_picture("AXTextField", value).pixels ==
+                    field_picture("AXTextField", "").pixels);
+    }
+}
+
 }  // namespace
 }  // namespace sim::render
