@@ -4,6 +4,8 @@
 // this plain version does every step on the whole text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -93,6 +95,20 @@ std::string plain_one_line_text(std::string_view raw) {
     return out;
 }
 
+// The sanitisers read from a buffer holding exactly the text, with no terminator after it,
+// so the address checker catches any read past either end.
+template <typename Sanitiser>
+std::string from_exact_buffer(Sanitiser sanitise, const std::string& text) {
+    const std::unique_ptr<char[]> buffer(new char[std::max<std::size_t>(text.size(), 1)]);
+    std::copy(text.begin(), text.end(), buffer.get());
+    return sanitise(std::string_view(buffer.get(), text.size()));
+}
+
+void expect_plain_results(const std::string& text) {
+    EXPECT_EQ(from_exact_buffer(multi_line_text, text), plain_multi_line_text(text));
+    EXPECT_EQ(from_exact_buffer(one_line_text, text), plain_one_line_text(text));
+}
+
 // Pieces a random text is made of, weighted towards what the rules treat specially: the
 // white space beyond ASCII is NBSP, NEL, ogham space, thin space, LS and the ideographic
 // space, none of them a break; U+1E00 shares the ogham space's lead byte.
@@ -166,8 +182,8 @@ TEST(SanitiserEquivalence, RandomTextsGiveThePlainRulesResult) {
                                  : kind == 1 ? random_text(random, long_count(random))
                                              : text_with_busy_ends(random);
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_EQ(multi_line_text(text), plain_multi_line_text(text)) << text;
-        ASSERT_EQ(one_line_text(text), plain_one_line_text(text)) << text;
+        expect_plain_results(text);
+        if (HasFailure()) FAIL() << text;  // one failing text is enough to read
     }
 }
 
@@ -190,14 +206,48 @@ TEST(SanitiserEquivalence, SpecialPiecesAtEveryCutPosition) {
     };
     for (const std::string& special : specials) {
         for (std::size_t total : {198, 199, 200, 201, 202, 399, 400, 401, 402, 520}) {
-            for (std::size_t at = 0; at < total; at += (at > 125 && at + 265 < total) ? 37 : 1) {
+            // Every position within a few characters of a cut, a sample of the others.
+            const auto near_a_cut = [total](std::size_t at) {
+                for (std::size_t cut : {std::size_t{0}, std::size_t{120}, std::size_t{200},
+                                        total - 260, total - 200, total}) {
+                    if (at + 6 >= cut && at <= cut + 6) return true;
+                }
+                return false;
+            };
+            for (std::size_t at = 0; at < total; at += near_a_cut(at) ? 1 : 13) {
                 const std::string text =
                     std::string(at, 'a') + special + std::string(total - at, 'b');
                 SCOPED_TRACE(testing::Message() << "total " << total << ", at " << at);
-                ASSERT_EQ(multi_line_text(text), plain_multi_line_text(text)) << text;
-                ASSERT_EQ(one_line_text(text), plain_one_line_text(text)) << text;
+                expect_plain_results(text);
+                if (HasFailure()) FAIL() << text;
             }
         }
+    }
+}
+
+// Long white space carries the reading far from both ends, where broken bytes then decide
+// what is trimmed, kept or cut.
+TEST(SanitiserEquivalence, BrokenBytesBeyondLongWhiteSpace) {
+    const std::string spaces(5000, ' ');
+    const std::string blank_lines = [] {
+        std::string lines;
+        for (int i = 0; i < 1000; ++i) lines += " \t\r\n";
+        return lines;
+    }();
+    const std::string texts[] = {
+        "x" + spaces + "\xA0",
+        "\xA0" + spaces + "x",
+        "x" + spaces + "\xE2\x80",
+        "\xF0\x9F" + spaces + "x",
+        spaces + "\xC3" + spaces,
+        "x" + blank_lines + "\xA0" + blank_lines,
+        blank_lines + "\xFF\n" + blank_lines + "y",
+        std::string(500, 'a') + blank_lines + "\xE6\x97" + blank_lines + "z",
+        std::string(500, 'a') + blank_lines + "b\xE2\x80",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::Message() << "text of " << text.size() << " bytes");
+        expect_plain_results(text);
     }
 }
 
