@@ -25,31 +25,47 @@ common::Result<std::unique_ptr<Desktop>> Desktop::from_default_scene(const std::
     return std::make_unique<Desktop>(std::move(model));
 }
 
-std::optional<Json> Desktop::handle(const Json& request, const Caller& caller) {
-    Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
-    Answer answer;
-    if (!request.is_object()) {
-        answer = Answer::fail("bad request: expected a JSON object");
-    } else {
-        std::lock_guard lock(mutex_);
-        // Requests are checked as they are read; a value of an unexpected type deep inside
-        // one must still not take the desktop down.
-        try {
-            answer = impl_->engine.dispatch(request, caller);
-        } catch (const std::exception& e) {
-            answer = Answer::fail(std::string("bad request: ") + e.what());
-        }
+Answer Desktop::answer(const Json& request, const Caller& caller) {
+    if (!request.is_object()) return Answer::fail("bad request: expected a JSON object");
+    std::lock_guard lock(mutex_);
+    // Requests are checked as they are read; a value of an unexpected type deep inside one
+    // must still not take the desktop down.
+    try {
+        return impl_->engine.dispatch(request, caller);
+    } catch (const std::exception& e) {
+        return Answer::fail(std::string("bad request: ") + e.what());
     }
-    if (answer.silent) return std::nullopt;
-    Json out = {{"id", id}};
+}
+
+namespace {
+
+Json request_id(const Json& request) {
+    return request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
+}
+
+// The answer as a JSON object. A value written as text is read back: only callers in this
+// process ask for answers as values.
+Json answer_object(Json id, Answer answer) {
+    Json out = {{"id", std::move(id)}};
     if (answer.ax) {
         out["ax"] = *answer.ax;
     } else if (answer.error) {
-        out["error"] = *answer.error;
+        out["error"] = std::move(*answer.error);
+    } else if (answer.value_text) {
+        auto value = common::parse_json(*answer.value_text);
+        out["v"] = value ? std::move(*value) : Json(nullptr);
     } else {
         out["v"] = answer.value ? std::move(*answer.value) : Json(nullptr);
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<Json> Desktop::handle(const Json& request, const Caller& caller) {
+    Answer answer = this->answer(request, caller);
+    if (answer.silent) return std::nullopt;
+    return answer_object(request_id(request), std::move(answer));
 }
 
 std::optional<std::string> Desktop::handle_line(std::string_view line, const Caller& caller) {
@@ -60,9 +76,17 @@ std::optional<std::string> Desktop::handle_line(std::string_view line, const Cal
         Json out = {{"id", nullptr}, {"error", "bad request: " + parsed.error().render()}};
         return common::to_json(out);
     }
-    std::optional<Json> answer = handle(*parsed, caller);
-    if (!answer) return std::nullopt;
-    return common::to_json(*answer);
+    Answer answer = this->answer(*parsed, caller);
+    if (answer.silent) return std::nullopt;
+    if (!answer.value_text)
+        return common::to_json(answer_object(request_id(*parsed), std::move(answer)));
+    // The same text the writer gives for the object: "id" sorts before "v".
+    std::string out = R"({"id":)";
+    common::write_json(out, request_id(*parsed));
+    out.append(R"(,"v":)");
+    out.append(*answer.value_text);
+    out.push_back('}');
+    return out;
 }
 
 void Desktop::add_event_sink(const Caller& caller, EventSink sink) {

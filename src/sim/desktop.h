@@ -30,6 +30,8 @@
 namespace sim {
 
 // Who sent a request: the process and which of its connections.
+struct Answer;
+
 struct Caller {
     pid_t pid = 0;
     std::uint64_t connection = 0;
@@ -67,6 +69,9 @@ class Desktop {
     void client_connected(const Caller& caller);
 
   private:
+    // The engine's answer to a request, under the lock.
+    Answer answer(const Json& request, const Caller& caller);
+
     struct Impl;
     mutable std::mutex mutex_;
     Model model_;

@@ -16,14 +16,17 @@ namespace sim {
 
 struct Answer {
     std::optional<Json> value;
+    // The value already written as compact JSON text (large answers skip building `value`).
+    std::optional<std::string> value_text;
     std::optional<std::int32_t> ax;
     std::optional<std::string> error;
     bool silent = false;  // no answer at all (a hung application)
 
-    static Answer of(Json v) { return Answer{std::move(v), {}, {}, false}; }
-    static Answer ax_error(std::int32_t code) { return Answer{{}, code, {}, false}; }
-    static Answer fail(std::string text) { return Answer{{}, {}, std::move(text), false}; }
-    static Answer none() { return Answer{{}, {}, {}, true}; }
+    static Answer of(Json v) { return Answer{std::move(v), {}, {}, {}, false}; }
+    static Answer of_text(std::string json) { return Answer{{}, std::move(json), {}, {}, false}; }
+    static Answer ax_error(std::int32_t code) { return Answer{{}, {}, code, {}, false}; }
+    static Answer fail(std::string text) { return Answer{{}, {}, {}, std::move(text), false}; }
+    static Answer none() { return Answer{{}, {}, {}, {}, true}; }
 };
 
 // A posted input event as the wire carries it.
@@ -86,7 +89,8 @@ class Engine {
 
     // --- AppKit and the window server (engine_appkit.cpp) ---
     Answer appkit_request(const std::string& op, const Json& request, const Caller& caller);
-    Json window_list() const;
+    // The on-screen window list, front to back, as the JSON text of its wire value.
+    std::string window_list_text() const;
     Rect to_appkit(const Rect& r) const;
     Rect from_appkit(const Rect& r) const;
     App& client_app(pid_t pid);

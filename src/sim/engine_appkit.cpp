@@ -53,31 +53,48 @@ App& Engine::client_app(pid_t pid) {
     return m_.apps.emplace(pid, std::move(app)).first->second;
 }
 
-Json Engine::window_list() const {
-    Json list = Json::array();
-    bool names = m_.permissions.screen_recording.granted;
+// Written straight as the answer's JSON text, keys in the writer's order: with hundreds of
+// windows, building the same answer as JSON values first cost more than everything else the
+// helper does to list its applications.
+std::string Engine::window_list_text() const {
+    const bool names = m_.permissions.screen_recording.granted;
+    std::string out = R"({"array":[)";
+    bool first = true;
     for (const Window* w : m_.on_screen_windows()) {
+        if (!first) out.push_back(',');
+        first = false;
         const App* owner = m_.app(w->pid);
-        Json d = {{"kCGWindowNumber", w->id},
-                  {"kCGWindowOwnerPID", w->pid},
-                  {"kCGWindowLayer", w->layer},
-                  {"kCGWindowAlpha", w->alpha},
-                  {"kCGWindowIsOnscreen", true},
-                  {"kCGWindowSharingState", w->panel ? w->panel->sharing_type : 1},
-                  {"kCGWindowBounds",
-                   {{"dict",
-                     {{"X", w->frame.x},
-                      {"Y", w->frame.y},
-                      {"Width", w->frame.width},
-                      {"Height", w->frame.height}}}}}};
-        // Force floating-point form for the numbers the platform reports as such.
-        d["kCGWindowAlpha"] = static_cast<double>(w->alpha);
-        if (owner && !owner->name.empty()) d["kCGWindowOwnerName"] = owner->name;
+        out.append(R"({"dict":{"kCGWindowAlpha":)");
+        common::write_json_double(out, w->alpha);
+        out.append(R"(,"kCGWindowBounds":{"dict":{"Height":)");
+        common::write_json_double(out, w->frame.height);
+        out.append(R"(,"Width":)");
+        common::write_json_double(out, w->frame.width);
+        out.append(R"(,"X":)");
+        common::write_json_double(out, w->frame.x);
+        out.append(R"(,"Y":)");
+        common::write_json_double(out, w->frame.y);
+        out.append(R"(}},"kCGWindowIsOnscreen":true,"kCGWindowLayer":)");
+        out.append(std::to_string(w->layer));
         // Window titles are only shown to processes allowed to record the screen.
-        if (names && !w->title.empty()) d["kCGWindowName"] = w->title;
-        list.push_back(Json{{"dict", std::move(d)}});
+        if (names && !w->title.empty()) {
+            out.append(R"(,"kCGWindowName":)");
+            common::write_json_string(out, w->title);
+        }
+        out.append(R"(,"kCGWindowNumber":)");
+        out.append(std::to_string(w->id));
+        if (owner && !owner->name.empty()) {
+            out.append(R"(,"kCGWindowOwnerName":)");
+            common::write_json_string(out, owner->name);
+        }
+        out.append(R"(,"kCGWindowOwnerPID":)");
+        out.append(std::to_string(w->pid));
+        out.append(R"(,"kCGWindowSharingState":)");
+        out.append(std::to_string(w->panel ? w->panel->sharing_type : 1));
+        out.append("}}");
     }
-    return Json{{"array", std::move(list)}};
+    out.append("]}");
+    return out;
 }
 
 bool Engine::deliver_panel_click(const Window& w, Point p) {
@@ -107,7 +124,7 @@ Answer Engine::appkit_request(const std::string& op, const Json& request, const 
         std::chrono::duration<double> idle = std::chrono::steady_clock::now() - m_.last_input;
         return Answer::of(std::max(idle.count(), 0.0));
     }
-    if (op == "cg.windows") return Answer::of(window_list());
+    if (op == "cg.windows") return Answer::of_text(window_list_text());
     if (op == "cg.capture_allowed") return Answer::of(m_.permissions.screen_recording.granted);
     if (op == "cg.capture_request") {
         Permission& perm = m_.permissions.screen_recording;
