@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/file_descriptor.h"
+#include "common/utf8.h"
 #include "platform/sim/embedded_desktop.h"
 #include "sim/desktop.h"
 
@@ -28,11 +29,11 @@ std::atomic<::sim::Desktop*> in_process{nullptr};
 std::atomic<std::uint64_t> generation{1};
 std::atomic<std::uint64_t> next_connection_id{1};
 
-Reply reply_from(const Json& answer) {
+Reply reply_from(Json answer) {
     Reply r;
     if (auto it = answer.find("v"); it != answer.end()) {
         r.kind = Reply::Kind::value;
-        r.value = *it;
+        r.value = std::move(*it);
     } else if (auto ax = answer.find("ax"); ax != answer.end() && ax->is_number_integer()) {
         r.kind = Reply::Kind::ax_error;
         r.ax = ax->get<std::int32_t>();
@@ -44,12 +45,36 @@ Reply reply_from(const Json& answer) {
     return r;
 }
 
+// The member `key` of an indexed answer as a value; null when missing.
+Json member(const common::JsonObjectIndex& answer, std::string_view key) {
+    const std::string_view* text = answer.find(key);
+    if (!text) return Json(nullptr);
+    auto value = common::parse_json(*text);
+    return value ? std::move(*value) : Json(nullptr);
+}
+
+// As `reply_from`, with the value left as its text.
+Reply text_reply_from(const common::JsonObjectIndex& answer) {
+    if (const std::string_view* value = answer.find("v")) {
+        Reply r;
+        r.kind = Reply::Kind::value;
+        r.value_text = std::string(*value);
+        return r;
+    }
+    Json rest = Json::object();
+    for (const char* key : {"ax", "error"})
+        if (answer.find(key)) rest[key] = member(answer, key);
+    return reply_from(std::move(rest));
+}
+
 class Connection {
   public:
     virtual ~Connection() = default;
     virtual Reply round_trip(Json& request, Seconds timeout) = 0;
-    // `members`: the request's JSON members without braces and "id".
-    virtual Reply round_trip_members(const std::string& members, Seconds timeout) {
+    // `members`: the request's JSON members without braces and "id"; `value_as_text` as for
+    // `call_for_text`.
+    virtual Reply round_trip_members(const std::string& members, Seconds timeout,
+                                     bool value_as_text) {
         auto parsed = common::parse_json("{" + members + "}");
         if (!parsed) {
             Reply r;
@@ -57,7 +82,12 @@ class Connection {
             r.error = parsed.error().render();
             return r;
         }
-        return round_trip(*parsed, timeout);
+        Reply r = round_trip(*parsed, timeout);
+        if (value_as_text && r.ok()) {
+            r.value_text = common::to_json(r.value);
+            r.value = nullptr;
+        }
+        return r;
     }
     std::uint64_t generation = 0;
 };
@@ -77,7 +107,7 @@ class InProcessConnection final : public Connection {
             r.kind = Reply::Kind::timeout;
             return r;
         }
-        return reply_from(*answer);
+        return reply_from(std::move(*answer));
     }
 
   private:
@@ -106,23 +136,24 @@ class SocketConnection final : public Connection {
         request["id"] = id;
         std::string line = common::to_json(request);
         line.push_back('\n');
-        return exchange(line, id, timeout);
+        return exchange(line, id, timeout, false);
     }
 
-    Reply round_trip_members(const std::string& members, Seconds timeout) override {
+    Reply round_trip_members(const std::string& members, Seconds timeout,
+                             bool value_as_text) override {
         std::uint64_t id = next_id_++;
         std::string line = "{\"id\":";
         line += std::to_string(id);
         line += ',';
         line += members;
         line += "}\n";
-        return exchange(line, id, timeout);
+        return exchange(line, id, timeout, value_as_text);
     }
 
     bool broken() const { return broken_; }
 
   private:
-    Reply exchange(const std::string& line, std::uint64_t id, Seconds timeout) {
+    Reply exchange(const std::string& line, std::uint64_t id, Seconds timeout, bool value_as_text) {
         Reply failed;
         if (!send_all(line)) {
             broken_ = true;
@@ -132,11 +163,8 @@ class SocketConnection final : public Connection {
             Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
         for (;;) {
             // Answers of earlier calls that timed out are passed over.
-            while (std::optional<Json> answer = next_answer()) {
-                auto it = answer->find("id");
-                if (it != answer->end() && it->is_number_unsigned() &&
-                    it->get<std::uint64_t>() == id)
-                    return reply_from(*answer);
+            while (std::optional<std::string_view> line = next_line()) {
+                if (std::optional<Reply> r = reply_in(*line, id, value_as_text)) return *r;
             }
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -190,21 +218,41 @@ class SocketConnection final : public Connection {
         return true;
     }
 
-    std::optional<Json> next_answer() {
-        for (;;) {
-            std::size_t nl = buffer_.find('\n', scanned_);
-            if (nl == std::string::npos) {
-                if (scanned_ > 0) {
-                    buffer_.erase(0, scanned_);
-                    scanned_ = 0;
-                }
-                return std::nullopt;
+    // The next complete line received; valid until the buffer next changes.
+    std::optional<std::string_view> next_line() {
+        std::size_t nl = buffer_.find('\n', scanned_);
+        if (nl == std::string::npos) {
+            if (scanned_ > 0) {
+                buffer_.erase(0, scanned_);
+                scanned_ = 0;
             }
-            std::string_view line(buffer_.data() + scanned_, nl - scanned_);
-            scanned_ = nl + 1;
-            auto parsed = common::parse_json_bytes(line);
-            if (parsed && parsed->is_object()) return std::move(*parsed);
+            return std::nullopt;
         }
+        std::string_view line(buffer_.data() + scanned_, nl - scanned_);
+        scanned_ = nl + 1;
+        return line;
+    }
+
+    // The reply in `line` when it is the answer to call `id`. Lines that are no JSON object
+    // (the reader's checks, UTF-8 in strings included) are passed over like other answers.
+    static std::optional<Reply> reply_in(std::string_view line, std::uint64_t id,
+                                         bool value_as_text) {
+        auto matches = [id](const Json& answer_id) {
+            return answer_id.is_number_unsigned() && answer_id.get<std::uint64_t>() == id;
+        };
+        if (!value_as_text) {
+            auto answer = common::parse_json_bytes(line);
+            if (!answer || !answer->is_object()) return std::nullopt;
+            auto it = answer->find("id");
+            if (it == answer->end() || !matches(*it)) return std::nullopt;
+            return reply_from(std::move(*answer));
+        }
+        // Checking and indexing the line builds nothing of its value, which its caller
+        // converts from the text.
+        if (!common::is_valid_utf8(line)) return std::nullopt;
+        auto answer = common::index_json_object(line);
+        if (!answer || !answer->is_object || !matches(member(*answer, "id"))) return std::nullopt;
+        return text_reply_from(*answer);
     }
 
     common::FileDescriptor fd_;
@@ -241,7 +289,13 @@ Connection* connection() {
 Reply call_members(const std::string& members, Seconds timeout) {
     Connection* c = connection();
     if (!c) return Reply{};
-    return c->round_trip_members(members, timeout);
+    return c->round_trip_members(members, timeout, false);
+}
+
+Reply call_for_text(const std::string& members, Seconds timeout) {
+    Connection* c = connection();
+    if (!c) return Reply{};
+    return c->round_trip_members(members, timeout, true);
 }
 
 Reply call(Json request, Seconds timeout) {

@@ -26,9 +26,10 @@ namespace platform::sim {
 struct Reply {
     enum class Kind { value, ax_error, error, timeout, unreachable };
     Kind kind = Kind::unreachable;
-    common::Json value;   // Kind::value
-    std::int32_t ax = 0;  // Kind::ax_error
-    std::string error;    // Kind::error
+    common::Json value;      // Kind::value
+    std::string value_text;  // Kind::value from `call_for_text`, in place of `value`
+    std::int32_t ax = 0;     // Kind::ax_error
+    std::string error;       // Kind::error
 
     bool ok() const { return kind == Kind::value; }
 };
@@ -44,6 +45,11 @@ Reply call(common::Json request, Seconds timeout = kDesktopTimeout);
 // As `call`, for a request already written as JSON members without braces or "id"
 // ("\"op\":\"ax.get\",\"attr\":\"AXRole\""), so hot calls skip building a JSON value.
 Reply call_members(const std::string& members, Seconds timeout = kDesktopTimeout);
+
+// As `call_members`, for a large answer its caller converts straight from text: the value is
+// left as its JSON text in `Reply::value_text` (checked as the JSON reader checks it) and
+// `Reply::value` stays null.
+Reply call_for_text(const std::string& members, Seconds timeout = kDesktopTimeout);
 
 // Sends every later call of this process to `desktop` (not owned; it must outlive its use),
 // or back to the socket when null. Threads' open connections are replaced on their next call.

@@ -5,7 +5,7 @@
 #include "common/utf8.h"
 #include "platform/sim/cf_object.h"
 #include "platform/sim/desktop_link.h"
-#include "platform/sim/wire_values.h"
+#include "platform/sim/wire_text.h"
 
 namespace computer::ffi {
 
@@ -155,9 +155,11 @@ double seconds_since_last_input() {
 }
 
 Cf copy_on_screen_windows() {
-    Reply r = call(Json{{"op", "cg.windows"}});
+    // The largest answer of most tool calls (every window of every application): read
+    // straight from its text.
+    Reply r = call_for_text(R"("op":"cg.windows")");
     if (!r.ok()) return {};
-    Cf list = cf_from_wire(r.value);
+    Cf list = cf_from_wire_text(r.value_text);
     return cf_is_array(list.get()) ? list : Cf{};
 }
 
