@@ -1,6 +1,7 @@
 // Reference counting, equality, and making and reading the basic values.
 #include "computer/ffi/cf.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/utf8.h"
@@ -107,9 +108,7 @@ Cf make_cf_string_array(const std::vector<std::string_view>& items) {
 }
 
 Cf make_cf_dictionary(std::vector<std::pair<std::string, Cf>> entries) {
-    std::map<std::string, Cf, std::less<>> map;
-    for (auto& [key, value] : entries) map[std::move(key)] = std::move(value);
-    return make_object<CfDictionary>(std::move(map));
+    return make_object<CfDictionary>(std::move(entries));
 }
 
 std::optional<std::string> cf_string(CfRef value) {
@@ -132,8 +131,7 @@ std::vector<CfRef> cf_array_items(CfRef value) {
 CfRef cf_dictionary_value(CfRef dictionary, std::string_view key) {
     auto* d = cf_as<CfDictionary>(dictionary, CfKind::dictionary);
     if (!d) return nullptr;
-    auto it = d->entries.find(key);
-    return it == d->entries.end() ? nullptr : it->second.get();
+    return d->find(key);
 }
 
 std::optional<bool> cf_bool(Cf value) {
@@ -166,3 +164,33 @@ bool cf_is_dictionary(CfRef value) {
 }
 
 }  // namespace computer::ffi
+
+namespace platform::sim {
+
+CfEntries sorted_entries(CfEntries entries) {
+    auto key_less = [](const auto& a, const auto& b) { return a.first < b.first; };
+    auto not_ascending = [](const auto& a, const auto& b) { return !(a.first < b.first); };
+    // Most arrive in order (the desktop writes keys sorted), and are kept as they are.
+    if (std::adjacent_find(entries.begin(), entries.end(), not_ascending) == entries.end())
+        return entries;
+    std::stable_sort(entries.begin(), entries.end(), key_less);
+    CfEntries unique;
+    unique.reserve(entries.size());
+    for (auto& entry : entries) {
+        if (!unique.empty() && unique.back().first == entry.first) {
+            unique.back().second = std::move(entry.second);
+        } else {
+            unique.push_back(std::move(entry));
+        }
+    }
+    return unique;
+}
+
+CfRef CfDictionary::find(std::string_view key) const {
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), key,
+                         [](const auto& entry, std::string_view k) { return entry.first < k; });
+    return it != entries.end() && it->first == key ? it->second.get() : nullptr;
+}
+
+}  // namespace platform::sim

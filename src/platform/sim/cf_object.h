@@ -9,9 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,10 +91,21 @@ struct CfArray final : CfObject {
     mutable std::string strings_json;
 };
 
+// A dictionary's entries: in ascending key order, each key once.
+using CfEntries = std::vector<std::pair<std::string, Cf>>;
+
+// `entries` in any order as a dictionary's entries; a repeated key keeps its last value.
+CfEntries sorted_entries(CfEntries entries);
+
 struct CfDictionary final : CfObject {
-    explicit CfDictionary(std::map<std::string, Cf, std::less<>> e)
-        : CfObject(CfKind::dictionary), entries(std::move(e)) {}
-    std::map<std::string, Cf, std::less<>> entries;
+    // `e` in any order; a repeated key keeps its last value.
+    explicit CfDictionary(CfEntries e)
+        : CfObject(CfKind::dictionary), entries(sorted_entries(std::move(e))) {}
+    // Dictionaries hold a few entries each (a window's facts, a bundle's keys) and the window
+    // list holds hundreds of them: one sorted block is far cheaper to make than a tree.
+    CfEntries entries;
+
+    CfRef find(std::string_view key) const;
 };
 
 // An accessibility element: a user-interface object of one process. Element 0 is the

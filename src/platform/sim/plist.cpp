@@ -178,7 +178,7 @@ class PlistReader {
             return make_object<CfArray>(std::move(items));
         }
         if (tag == "dict") {
-            std::map<std::string, Cf, std::less<>> entries;
+            CfEntries entries;
             if (!empty) {
                 for (;;) {
                     std::size_t save = pos_;
@@ -190,7 +190,7 @@ class PlistReader {
                     if (!text_until_close("key", key)) return {};
                     Cf item = value();
                     if (!item) return {};
-                    entries[key] = std::move(item);
+                    entries.emplace_back(std::move(key), std::move(item));
                 }
             }
             return make_object<CfDictionary>(std::move(entries));

@@ -1,6 +1,8 @@
 #include "platform/sim/wire_text.h"
 
 #include <charconv>
+#include <cstring>
+#include <iterator>
 
 #include "common/json.h"
 #include "platform/sim/cf_object.h"
@@ -63,8 +65,14 @@ class WireTextReader {
 
     // The first quote or backslash at or after `from`, or the end.
     std::size_t quote_or_backslash(std::size_t from) const {
-        while (from < text_.size() && text_[from] != '"' && text_[from] != '\\') ++from;
-        return from;
+        if (from >= text_.size()) return text_.size();
+        const char* begin = text_.data() + from;
+        const char* end = text_.data() + text_.size();
+        const void* quote = std::memchr(begin, '"', static_cast<std::size_t>(end - begin));
+        const char* until = quote ? static_cast<const char*>(quote) : end;
+        const void* backslash = std::memchr(begin, '\\', static_cast<std::size_t>(until - begin));
+        const char* first = backslash ? static_cast<const char*>(backslash) : until;
+        return static_cast<std::size_t>(first - text_.data());
     }
 
     // At a string: its content when it has no escapes (then read past it), else nothing.
@@ -146,38 +154,46 @@ class WireTextReader {
     }
 
     std::vector<Cf> items() {
-        std::vector<Cf> out;
-        ++pos_;  // the '['
-        skip_space();
-        if (peek() == ']') {
-            ++pos_;
-            return out;
-        }
-        for (;;) {
-            out.push_back(value());
-            skip_space();
-            if (text_[pos_++] == ']') return out;  // else the ','
-        }
+        return members<Cf>(item_scratch_, ']', [this] { return value(); });
     }
 
-    std::map<std::string, Cf, std::less<>> entries() {
-        std::map<std::string, Cf, std::less<>> out;
-        ++pos_;  // the '{'
-        skip_space();
-        if (peek() == '}') {
-            ++pos_;
-            return out;
-        }
-        for (;;) {
-            skip_space();
+    CfEntries entries() {
+        return members<std::pair<std::string, Cf>>(entry_scratch_, '}', [this] {
             std::string key = any_string();
             skip_space();
             ++pos_;  // the ':'
-            // A repeated key keeps its last value, as in a parsed object.
-            out.insert_or_assign(std::move(key), value());
-            skip_space();
-            if (text_[pos_++] == '}') return out;  // else the ','
+            // A repeated key keeps its last value (the dictionary sees to it), as in a
+            // parsed object.
+            return std::pair<std::string, Cf>(std::move(key), value());
+        });
+    }
+
+    // Reads the members of an array or object (`read_one` each, up to `close`). They are
+    // gathered in the scratch list of this nesting level and then moved into a list of their
+    // exact size: growing a fresh list member by member cost more than making the members.
+    template <typename T, typename ReadOne>
+    std::vector<T> members(std::vector<std::vector<T>>& scratch, char close, ReadOne read_one) {
+        const std::size_t level = depth_++;
+        if (scratch.size() <= level) scratch.resize(level + 1);
+        ++pos_;  // the opening bracket
+        skip_space();
+        if (peek() == close) {
+            ++pos_;
+        } else {
+            for (;;) {
+                skip_space();
+                T one = read_one();  // may grow `scratch` for deeper levels
+                scratch[level].push_back(std::move(one));
+                skip_space();
+                if (text_[pos_++] == close) break;  // else the ','
+            }
         }
+        --depth_;
+        std::vector<T>& gathered = scratch[level];
+        std::vector<T> out(std::make_move_iterator(gathered.begin()),
+                           std::make_move_iterator(gathered.end()));
+        gathered.clear();
+        return out;
     }
 
     // Reads past one value.
@@ -222,6 +238,9 @@ class WireTextReader {
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
+    std::vector<std::vector<Cf>> item_scratch_;
+    std::vector<CfEntries> entry_scratch_;
 };
 
 }  // namespace

@@ -49,8 +49,9 @@ Cf cf_from_wire(const Json& value) {
         return make_object<CfArray>(std::move(items));
     }
     if (tag == "dict" && body.is_object()) {
-        std::map<std::string, Cf, std::less<>> entries;
-        for (const auto& [key, item] : body.items()) entries.emplace(key, cf_from_wire(item));
+        CfEntries entries;
+        entries.reserve(body.size());
+        for (const auto& [key, item] : body.items()) entries.emplace_back(key, cf_from_wire(item));
         return make_object<CfDictionary>(std::move(entries));
     }
     if (tag == "element" && pair_of_numbers(body)) {

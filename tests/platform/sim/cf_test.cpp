@@ -76,6 +76,40 @@ TEST(Cf, AccessibilityErrorMessages) {
     }
 }
 
+TEST(Cf, DictionariesFindEachKeyWhateverTheOrderTheLastValueOfARepeatedOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Cf>> entries;
+    };
+    auto n = [](int v) { return make_cf_integer(v); };
+    Case cases[] = {
+        {"in order", {{"A", n(1)}, {"B", n(2)}, {"a", n(3)}, {"ab", n(4)}, {"\xc3\xa9", n(5)}}},
+        {"reversed", {{"\xc3\xa9", n(5)}, {"ab", n(4)}, {"a", n(3)}, {"B", n(2)}, {"A", n(1)}}},
+        {"repeated",
+         {{"a", n(9)},
+          {"ab", n(4)},
+          {"A", n(1)},
+          {"a", n(8)},
+          {"\xc3\xa9", n(5)},
+          {"B", n(2)},
+          {"a", n(3)}}},
+    };
+    Cf first = make_cf_dictionary(cases[0].entries);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cf d = make_cf_dictionary(std::move(c.entries));
+        EXPECT_TRUE(cf_equal(d.get(), first.get()));
+        const std::pair<const char*, int> expected[] = {
+            {"A", 1}, {"B", 2}, {"a", 3}, {"ab", 4}, {"\xc3\xa9", 5}};
+        for (auto [key, value] : expected)
+            EXPECT_EQ(cf_number_double(cf_dictionary_value(d.get(), key)), value) << key;
+        for (const char* missing : {"", "b", "aa", "abc", "\xc3", "Z"})
+            EXPECT_EQ(cf_dictionary_value(d.get(), missing), nullptr) << missing;
+    }
+    EXPECT_FALSE(cf_equal(first.get(), make_cf_dictionary({{"A", n(1)}}).get()));
+    EXPECT_EQ(cf_dictionary_value(make_cf_dictionary({}).get(), "A"), nullptr);
+}
+
 TEST(Plist, ReadsTheValueKindsAndRefusesBrokenText) {
     Cf plist = platform::sim::parse_plist(R"(<?xml version="1.0"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "x">
@@ -87,10 +121,12 @@ TEST(Plist, ReadsTheValueKindsAndRefusesBrokenText) {
   <key>Flag</key><true/>
   <key>Empty</key><string/>
   <key>List</key><array><string>x</string><false/></array>
+  <key>Count</key><integer>4</integer>
 </dict></plist>)");
     ASSERT_TRUE(cf_is_dictionary(plist.get()));
     EXPECT_EQ(cf_string(cf_dictionary_value(plist.get(), "CFBundleIdentifier")), "com.example.a&b");
-    EXPECT_EQ(cf_number_double(cf_dictionary_value(plist.get(), "Count")), -3);
+    // A repeated key: the last one counts.
+    EXPECT_EQ(cf_number_double(cf_dictionary_value(plist.get(), "Count")), 4);
     EXPECT_EQ(cf_number_double(cf_dictionary_value(plist.get(), "Ratio")), 0.25);
     EXPECT_EQ(cf_bool(Cf::retain(cf_dictionary_value(plist.get(), "Flag"))), true);
     EXPECT_EQ(cf_string(cf_dictionary_value(plist.get(), "Empty")), "");
