@@ -1,11 +1,13 @@
 // Bundles read from the file system, and the executables of processes.
 #include "computer/ffi/bundle.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+
+#include "common/file_descriptor.h"
 
 #include "platform/sim/cf_object.h"
 #include "platform/sim/desktop_link.h"
@@ -15,20 +17,39 @@ namespace computer::ffi {
 
 using namespace platform::sim;
 
+namespace {
+
+// The whole file at `path`, or nothing when it cannot be opened; a read error ends the text
+// where it happened, as a stream's read would.
+std::optional<std::string> read_whole_file(const std::string& path) {
+    common::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
 Cf bundle_open(std::string_view path) {
     std::string dir(path);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    struct stat st {};
-    if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    Cf info;
-    std::ifstream in(dir + "/Contents/Info.plist", std::ios::binary);
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        info = parse_plist(text.str());
-        if (!cf_is_dictionary(info.get())) info = Cf{};
+    if (dir.empty()) return {};
+    // An information file that opens shows that the folder is one; the folder itself is only
+    // looked at when it does not (a system call less for each of the bundles read on every
+    // tool call).
+    std::optional<std::string> text = read_whole_file(dir + "/Contents/Info.plist");
+    if (!text) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     }
-    if (!info) info = make_cf_dictionary({});
+    Cf info = text ? parse_plist(*text) : Cf{};
+    if (!cf_is_dictionary(info.get())) info = make_cf_dictionary({});
     return make_object<CfBundle>(dir, std::move(info));
 }
 
@@ -46,7 +67,9 @@ Cf bundle_info_value(CfRef bundle, std::string_view key) {
 }
 
 std::optional<std::string> process_executable_path(pid_t pid) {
-    Reply r = call(common::Json{{"op", "proc.path"}, {"pid", pid}});
+    // Asked for every window-owning process on every tool call: the request is written as
+    // text rather than built as a JSON value.
+    Reply r = call_members(R"("op":"proc.path","pid":)" + std::to_string(pid));
     if (r.ok() && r.value.is_string()) return r.value.get<std::string>().substr(0, 4096);
     // Processes the desktop does not know are real processes of this machine.
     char buffer[4096];

@@ -85,9 +85,14 @@ class PlistReader {
 
     static std::string unescape(std::string_view raw) {
         std::string out;
+        out.reserve(raw.size());
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] != '&') {
-                out += raw[i];
+                // Copy the plain run up to the next entity at once.
+                std::size_t amp = raw.find('&', i);
+                if (amp == std::string_view::npos) amp = raw.size();
+                out.append(raw.substr(i, amp - i));
+                i = amp - 1;
                 continue;
             }
             std::size_t semi = raw.find(';', i);
