@@ -39,6 +39,15 @@ constexpr std::array<bool, 256> kBlankByte = [] {
     return blank;
 }();
 
+// ASCII that is copied as it stands: not white space, not a double quote.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t b = 0x21; b < 0x7F; ++b) plain[b] = b != '"';
+    plain[0x7F] = true;
+    for (std::size_t b = 0; b < 0x20; ++b) plain[b] = !kBlankByte[b] && b != '\n';
+    return plain;
+}();
+
 // Whether the multi-byte scalar at `offset` is Unicode white space.
 bool is_white_space_above_ascii(std::string_view text, std::size_t offset) {
     // Only these lead bytes start such white space (U+0085 ... U+3000).
@@ -100,19 +109,29 @@ std::optional<std::size_t> append_from_start(std::string& out, Utf8Ends& ends, s
             if (!kept && any_kept) {
                 out.append(blank_since ? "\\n\\n" : "\\n");
                 written += blank_since ? 4 : 2;
+                if (written > limit) return written;
             }
             kept = true;
             written += append_white_space(out, text.substr(white_from, i - white_from),
                                           limit + 1 - written);
             if (written > limit) return written;
-            if (text[i] == '"') {
+            if (b == '"') {
                 out.append("\\\"");
                 written += 2;
-            } else {
+                ++i;
+            } else if (b >= 0x80) {
                 out.append(text.data() + i, length);
                 ++written;
+                i += length;
+            } else {
+                // A run of plain ASCII, one character per byte, is copied at once.
+                const std::size_t run_end = std::min(text.size(), i + (limit + 1 - written));
+                std::size_t end = i + 1;
+                while (end < run_end && kPlainByte[static_cast<unsigned char>(text[end])]) ++end;
+                out.append(text.data() + i, end - i);
+                written += end - i;
+                i = end;
             }
-            i += length;
             white_from = i;
             if (written > limit) return written;
         }
