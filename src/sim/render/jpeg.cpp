@@ -41,15 +41,27 @@ bool too_long(std::span<const std::uint8_t> jpeg) {
     return jpeg.size() > static_cast<std::size_t>(std::numeric_limits<long>::max());
 }
 
-common::Result<PixelSize> header_size(tjhandle handle, std::span<const std::uint8_t> jpeg) {
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+};
+
+common::Result<JpegHeader> read_header(tjhandle handle, std::span<const std::uint8_t> jpeg) {
     if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
-                            &height, &subsampling, &colorspace) != 0) {
+    JpegHeader h;
+    if (tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                            &h.width, &h.height, &h.subsampling, &h.colorspace) != 0) {
         return common::fail(common::Error("not a JPEG", library_error(handle)));
     }
-    if (width <= 0 || height <= 0) return common::fail("not a JPEG");
-    return PixelSize{width, height};
+    if (h.width <= 0 || h.height <= 0) return common::fail("not a JPEG");
+    return h;
+}
+
+common::Result<PixelSize> header_size(tjhandle handle, std::span<const std::uint8_t> jpeg) {
+    const JpegHeader h = TRY(read_header(handle, jpeg));
+    return PixelSize{h.width, h.height};
 }
 
 // The decoded size at `factor`, refusing sizes no screen picture has.
@@ -133,13 +145,7 @@ ScaleFactor smallest_scale_covering(PixelSize size, PixelSize target) {
 
 common::Result<Image> decode_jpeg(std::span<const std::uint8_t> jpeg, ScaleFactor factor) {
     Handle handle = TRY(decompressor());
-    if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                            &width, &height, &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0) {
-        return common::fail("not a JPEG");
-    }
+    const auto [width, height, subsampling, colorspace] = TRY(read_header(handle.get(), jpeg));
     const PixelSize out = TRY(checked_output_size({width, height}, factor));
     Image image(out.width, out.height);
     // The library converts ink pictures only to ink pixels.
@@ -167,13 +173,7 @@ std::vector<PixelSize> plane_sizes(int width, int height, int subsampling) {
 common::Result<YcbcrPlanes> decode_jpeg_planes(std::span<const std::uint8_t> jpeg,
                                                ScaleFactor factor) {
     Handle handle = TRY(decompressor());
-    if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                            &width, &height, &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0) {
-        return common::fail("not a JPEG");
-    }
+    const auto [width, height, subsampling, colorspace] = TRY(read_header(handle.get(), jpeg));
     if (colorspace != TJCS_YCbCr && colorspace != TJCS_GRAY) {
         return common::fail("JPEG colour space has no planar form");
     }
