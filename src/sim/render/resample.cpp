@@ -187,6 +187,20 @@ std::vector<std::uint8_t> resample_buffer(std::vector<std::uint8_t>&& pixels, in
     return std::move(pixels);
 }
 
+// The picture at the new size; the caller has checked that its pixels fill it.
+template <typename Picture>
+Picture resized(Picture&& source, int channels, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == source.width && height == source.height) return std::move(source);
+    Picture out;
+    out.pixels = resample_buffer(std::move(source.pixels), source.width, source.height, channels,
+                                 width, height);
+    out.width = width;
+    out.height = height;
+    return out;
+}
+
 }  // namespace
 
 Image resize_image(const Image& source, int width, int height) {
@@ -198,15 +212,7 @@ Image resize_image(Image&& source, int width, int height) {
         source.pixels.size() != source.stride() * static_cast<std::size_t>(source.height)) {
         return {};
     }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (width == source.width && height == source.height) return std::move(source);
-    Image out;
-    out.pixels =
-        resample_buffer(std::move(source.pixels), source.width, source.height, 3, width, height);
-    out.width = width;
-    out.height = height;
-    return out;
+    return resized(std::move(source), 3, width, height);
 }
 
 Plane resize_plane(Plane&& source, int width, int height) {
@@ -214,15 +220,7 @@ Plane resize_plane(Plane&& source, int width, int height) {
         source.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
         return {};
     }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (width == source.width && height == source.height) return std::move(source);
-    Plane out;
-    out.pixels =
-        resample_buffer(std::move(source.pixels), source.width, source.height, 1, width, height);
-    out.width = width;
-    out.height = height;
-    return out;
+    return resized(std::move(source), 1, width, height);
 }
 
 }  // namespace sim::render
