@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "computer/directory_ops.h"
+#include "computer/list_apps.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_windows.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/scene.h"
 #include "sim/socket_server.h"

@@ -16,7 +16,8 @@
 #include <string>
 
 #include "computer/ffi/accessibility.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
+#include "sim/client/call.h"
 #include "sim/desktop.h"
 #include "sim/scene.h"
 #include "sim/socket_server.h"
@@ -114,10 +115,10 @@ void desktop_memory(const std::string& folder) {
     }
     ::setenv("KOV_SIM_SOCKET", socket.c_str(), 1);
     platform::sim::use_in_process_desktop(nullptr);
-    platform::sim::Reply up;
+    sim::client::Reply up;
     for (int i = 0; i < 100 && !up.ok(); ++i) {
         ::usleep(20000);
-        up = platform::sim::call(Json{{"op", "windows"}});
+        up = sim::client::call(Json{{"op", "windows"}});
     }
     long before = resident_kb(child);
     // Walk the browser's whole web page once, as a capture would.

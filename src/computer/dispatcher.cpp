@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "computer/directory_ops.h"
+#include "computer/list_apps.h"
+#include "computer/permissions.h"
 #include "computer/request_context.h"
+#include "computer/resolve.h"
 #include "computer/tool_call.h"
 
 namespace computer {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/json.h"
-#include "platform/sim/desktop_link.h"
 #include "sim/base64.h"
+#include "sim/client/call.h"
 
 namespace {
 
@@ -151,20 +151,20 @@ int main(int argc, char** argv) {
     std::optional<Json> request = request_for(verb, args);
     if (!request) return usage();
 
-    platform::sim::Reply reply = platform::sim::call(*request, platform::sim::Seconds(60));
+    sim::client::Reply reply = sim::client::call(*request, sim::client::Seconds(60));
     switch (reply.kind) {
-        case platform::sim::Reply::Kind::value:
+        case sim::client::Reply::Kind::value:
             break;
-        case platform::sim::Reply::Kind::ax_error:
+        case sim::client::Reply::Kind::ax_error:
             std::fprintf(stderr, "nivra-sim: accessibility error %d\n", reply.ax);
             return 1;
-        case platform::sim::Reply::Kind::error:
+        case sim::client::Reply::Kind::error:
             std::fprintf(stderr, "nivra-sim: %s\n", reply.error.c_str());
             return 1;
-        case platform::sim::Reply::Kind::timeout:
+        case sim::client::Reply::Kind::timeout:
             std::fputs("nivra-sim: the desktop did not answer\n", stderr);
             return 1;
-        case platform::sim::Reply::Kind::unreachable:
+        case sim::client::Reply::Kind::unreachable:
             std::fprintf(stderr, "nivra-sim: cannot reach the desktop at %s\n", socket);
             return 1;
     }

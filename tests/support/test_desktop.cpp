@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/socket_server.h"
 
 namespace testing_support {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/config.h"
 #include "common/child_process.h"
 #include "common/utf8.h"
 #include "computer/ffi/bundle.h"
@@ -15,6 +14,7 @@
 #include "computer/mac/apps_names.h"
 #include "computer/mac/apps_running.h"
 #include "computer/mac/apps_windows.h"
+#include "config/home.h"
 
 namespace computer::mac {
 
@@ -29,7 +29,7 @@ std::optional<std::string> bundle_name(computer::ffi::CfRef bundle, std::string_
 }
 
 std::vector<std::string> installed_app_folders() {
-    std::vector<std::string> folders = application_folders(app::config::user_home());
+    std::vector<std::string> folders = application_folders(config::user_home());
     // The system's folders live under the desktop's root here; the home folder is the user's.
     for (std::size_t i = 0; i + 1 < folders.size(); ++i) {
         folders[i] = computer::ffi::system_path(folders[i]);

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/config.h"
+#include "config/home.h"
+#include "config/private_file.h"
 
 namespace computer::ui {
 
@@ -30,7 +31,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 }  // namespace
 
 StopRegistry::StopRegistry(common::Clock& clock, HomeDirectory home)
-    : clock_(clock), home_(home ? std::move(home) : HomeDirectory(app::config::home)) {}
+    : clock_(clock), home_(home ? std::move(home) : HomeDirectory(config::home)) {}
 
 std::filesystem::path StopRegistry::stops_file() const {
     return home_() / kStopsFileName;
@@ -57,7 +58,7 @@ void StopRegistry::save_stops() {
     const std::filesystem::path path = stops_file();
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-    if (auto written = app::config::write_private(path, serialize_stops(stops_)); !written) {
+    if (auto written = config::write_private(path, serialize_stops(stops_)); !written) {
         std::fputs(
             fmt::format("kov computer use: could not keep Stop: {}\n", written.error().render())
                 .c_str(),

@@ -10,13 +10,13 @@
 #include "common/utf8.h"
 #include "computer/ffi/accessibility.h"
 #include "platform/sim/cf_object.h"
-#include "platform/sim/desktop_link.h"
 #include "platform/sim/wire_values.h"
+#include "sim/client/call.h"
 
 namespace computer::ffi {
 
 using common::Json;
-using platform::sim::Reply;
+namespace client = ::sim::client;
 using namespace platform::sim;
 
 namespace {
@@ -49,16 +49,16 @@ Json element_ref(const CfElement& e) {
 
 // The answer's value, or the code the message failed with. An application that does not
 // answer in time, or a desktop that cannot be reached, is one that cannot complete.
-AxResult<Json> ax_result(Reply r) {
+AxResult<Json> ax_result(client::Reply r) {
     switch (r.kind) {
-        case Reply::Kind::value:
+        case client::Reply::Kind::value:
             return std::move(r.value);
-        case Reply::Kind::ax_error:
+        case client::Reply::Kind::ax_error:
             return std::unexpected(r.ax);
-        case Reply::Kind::error:
+        case client::Reply::Kind::error:
             return std::unexpected(kAxErrorFailure);
-        case Reply::Kind::timeout:
-        case Reply::Kind::unreachable:
+        case client::Reply::Kind::timeout:
+        case client::Reply::Kind::unreachable:
             break;
     }
     return std::unexpected(kAxErrorCannotComplete);
@@ -67,7 +67,7 @@ AxResult<Json> ax_result(Reply r) {
 // One accessibility message; the answer's value, or the code it failed with.
 AxResult<Json> message(const CfElement& e, Json request) {
     request["el"] = element_ref(e);
-    return ax_result(call(std::move(request), Seconds(timeout_for(e))));
+    return ax_result(client::call(std::move(request), client::Seconds(timeout_for(e))));
 }
 
 // The same for a request written as JSON members.
@@ -78,7 +78,7 @@ AxResult<Json> message_members(const CfElement& e, const std::string& members) {
     text += std::to_string(e.id);
     text += "],";
     text += members;
-    return ax_result(call_members(text, Seconds(timeout_for(e))));
+    return ax_result(client::call_members(text, client::Seconds(timeout_for(e))));
 }
 
 AxResult<Cf> value_members(CfRef element, const std::string& members) {
@@ -125,7 +125,7 @@ AxCode status_message(CfRef element, Json request) {
 }  // namespace
 
 bool ax_is_trusted(bool prompt) {
-    Reply r = call(Json{{"op", "ax.trusted"}, {"prompt", prompt}});
+    client::Reply r = client::call(Json{{"op", "ax.trusted"}, {"prompt", prompt}});
     return r.ok() && r.value.is_boolean() && r.value.get<bool>();
 }
 

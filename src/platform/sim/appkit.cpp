@@ -1,7 +1,6 @@
 // The application object and main dispatch queue, as this build provides them: a queue of
 // blocks served by the main thread's event loop.
 #include "computer/ffi/appkit.h"
-#include "platform/sim/desktop_link.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+
+#include "platform/sim/embedded_desktop.h"
 
 namespace computer::ffi {
 

@@ -1,7 +1,4 @@
-// Accessibility values (points, sizes, ranges, error placeholders) and the conversions built
-// on the accessibility calls.
-#include <fmt/format.h>
-
+// Accessibility values (points, sizes, ranges, error placeholders).
 #include "computer/ffi/accessibility.h"
 #include "platform/sim/cf_object.h"
 
@@ -62,37 +59,6 @@ std::optional<AxCode> ax_value_error(CfRef value) {
     auto* v = ax_value_of(value, AxValueType::error);
     if (!v) return std::nullopt;
     return static_cast<AxCode>(v->a[0]);
-}
-
-std::optional<std::string> copy_string_attr(CfRef element, std::string_view name) {
-    AxResult<Cf> value = ax_copy_attribute(element, name);
-    if (!value) return std::nullopt;
-    return cf_string(value->get());
-}
-
-std::optional<Rect> element_frame(CfRef element) {
-    AxResult<Cf> position = ax_copy_attribute(element, "AXPosition");
-    if (!position) return std::nullopt;
-    std::optional<Point> origin = ax_value_point(position->get());
-    if (!origin) return std::nullopt;
-    AxResult<Cf> size_value = ax_copy_attribute(element, "AXSize");
-    if (!size_value) return std::nullopt;
-    std::optional<Size> size = ax_value_size(size_value->get());
-    if (!size) return std::nullopt;
-    return Rect{origin->x, origin->y, size->width, size->height};
-}
-
-std::string ax_error_message(AxCode code) {
-    switch (code) {
-        case kAxErrorApiDisabled:
-            return "permission_missing: accessibility";
-        case kAxErrorCannotComplete:
-            return "the app did not respond to accessibility (it may be busy)";
-        case kAxErrorInvalidElement:
-            return "stale_state: the element is gone";
-        default:
-            return fmt::format("accessibility error {}", code);
-    }
 }
 
 }  // namespace computer::ffi

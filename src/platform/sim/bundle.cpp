@@ -10,10 +10,12 @@
 #include "common/file_descriptor.h"
 
 #include "platform/sim/cf_object.h"
-#include "platform/sim/desktop_link.h"
 #include "platform/sim/plist.h"
+#include "sim/client/call.h"
 
 namespace computer::ffi {
+
+namespace client = ::sim::client;
 
 using namespace platform::sim;
 
@@ -69,7 +71,7 @@ Cf bundle_info_value(CfRef bundle, std::string_view key) {
 std::optional<std::string> process_executable_path(pid_t pid) {
     // Asked for every window-owning process on every tool call: the request is written as
     // text rather than built as a JSON value.
-    Reply r = call_members(R"("op":"proc.path","pid":)" + std::to_string(pid));
+    client::Reply r = client::call_members(R"("op":"proc.path","pid":)" + std::to_string(pid));
     if (r.ok() && r.value.is_string()) return r.value.get<std::string>().substr(0, 4096);
     // Processes the desktop does not know are real processes of this machine.
     char buffer[4096];

@@ -100,13 +100,6 @@ Cf make_cf_array(std::vector<Cf> items) {
     return make_object<CfArray>(std::move(items));
 }
 
-Cf make_cf_string_array(const std::vector<std::string_view>& items) {
-    std::vector<Cf> values;
-    values.reserve(items.size());
-    for (std::string_view item : items) values.push_back(make_cf_string(item));
-    return make_cf_array(std::move(values));
-}
-
 Cf make_cf_dictionary(std::vector<std::pair<std::string, Cf>> entries) {
     return make_object<CfDictionary>(std::move(entries));
 }

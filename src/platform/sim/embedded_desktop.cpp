@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
@@ -73,6 +74,15 @@ void start_embedded_desktop() {
     static ::sim::SocketServer* kept_server = server->release();
     (void)kept_desktop;
     ::setenv("KOV_SIM_SOCKET", kept_server->path().c_str(), 1);
+}
+
+void ensure_desktop() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* path = std::getenv("KOV_SIM_SOCKET");
+        if (path && *path) return;
+        start_embedded_desktop();
+    });
 }
 
 }  // namespace platform::sim

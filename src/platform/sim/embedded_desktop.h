@@ -4,12 +4,17 @@
 // Its folder is a fresh "nivra-sim-{pid}-XXXXXX" in the temporary directory (mode 0700),
 // holding the socket and the desktop's root; folders of processes that have ended are
 // removed when the next one starts. The scene is KOV_SIM_SCENE if set, else the default
-// scene of the source tree. On success KOV_SIM_SOCKET names the socket.
+// scene built into the program. On success KOV_SIM_SOCKET names the socket, so child
+// processes reach the desktop too.
 #pragma once
 
 namespace platform::sim {
 
 // Starts it; on failure says why on standard error, and the platform stays unreachable.
 void start_embedded_desktop();
+
+// Makes sure a desktop is reachable: starts the embedded one when KOV_SIM_SOCKET names none.
+// Called early at start-up, before other threads run; later calls do nothing.
+void ensure_desktop();
 
 }  // namespace platform::sim

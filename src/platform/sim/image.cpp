@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/sim/desktop_link.h"
+#include "sim/client/call.h"
 #include "sim/render/jpeg_resize.h"
 
 namespace computer::ffi {
+
+namespace client = ::sim::client;
 
 // Thumbnails stay in the codec's planar YCbCr form between decoding and encoding.
 struct NativePixels {
@@ -22,7 +24,7 @@ namespace {
 bool thumbnails_available() {
     const char* socket = std::getenv("KOV_SIM_SOCKET");
     if (socket == nullptr || *socket == '\0') return true;
-    const auto reply = platform::sim::call({{"op", "image_library"}}, platform::sim::Seconds(2.0));
+    const auto reply = client::call({{"op", "image_library"}}, client::Seconds(2.0));
     if (!reply.ok() || !reply.value.is_object()) return true;
     const auto it = reply.value.find("thumbnails");
     return it == reply.value.end() || !it->is_boolean() || it->get<bool>();

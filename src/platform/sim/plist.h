@@ -1,5 +1,6 @@
-// Reading XML property lists (Info.plist): dictionaries, arrays, strings, integers, reals,
-// booleans; dates are read as strings and data as absent. Private to platform/sim.
+// XML property lists (Info.plist) read as platform objects: dictionaries, arrays, strings,
+// numbers and booleans, read by the desktop's property-list reader (sim/plist_reader.h).
+// Private to platform/sim.
 #pragma once
 
 #include <string_view>

@@ -4,10 +4,12 @@
 
 #include "common/utf8.h"
 #include "platform/sim/cf_object.h"
-#include "platform/sim/desktop_link.h"
 #include "platform/sim/wire_text.h"
+#include "sim/client/call.h"
 
 namespace computer::ffi {
+
+namespace client = ::sim::client;
 
 using common::Json;
 using namespace platform::sim;
@@ -89,11 +91,11 @@ void post(Json request, CfRef event) {
     if (!e) return;
     request["op"] = "cg.post";
     request["ev"] = event_json(*e);
-    (void)call(std::move(request));
+    (void)client::call(std::move(request));
 }
 
 bool boolean_call(const char* op) {
-    Reply r = call(Json{{"op", op}});
+    client::Reply r = client::call(Json{{"op", op}});
     return r.ok() && r.value.is_boolean() && r.value.get<bool>();
 }
 
@@ -148,7 +150,7 @@ void post_event_to_pid(pid_t pid, CfRef event) {
 }
 
 double seconds_since_last_input() {
-    Reply r = call(Json{{"op", "cg.idle"}});
+    client::Reply r = client::call(Json{{"op", "cg.idle"}});
     // Without a desktop nobody is at the keyboard.
     if (!r.ok() || !r.value.is_number()) return 1e9;
     return r.value.get<double>();
@@ -157,20 +159,10 @@ double seconds_since_last_input() {
 Cf copy_on_screen_windows() {
     // The largest answer of most tool calls (every window of every application): read
     // straight from its text.
-    Reply r = call_for_text(R"("op":"cg.windows")");
+    client::Reply r = client::call_for_text(R"("op":"cg.windows")");
     if (!r.ok()) return {};
     Cf list = cf_from_wire_text(r.value_text);
     return cf_is_array(list.get()) ? list : Cf{};
-}
-
-std::optional<Rect> rect_from_bounds(CfRef bounds) {
-    if (!cf_is_dictionary(bounds)) return std::nullopt;
-    std::optional<double> x = cf_number_double(cf_dictionary_value(bounds, "X"));
-    std::optional<double> y = cf_number_double(cf_dictionary_value(bounds, "Y"));
-    std::optional<double> w = cf_number_double(cf_dictionary_value(bounds, "Width"));
-    std::optional<double> h = cf_number_double(cf_dictionary_value(bounds, "Height"));
-    if (!x || !y || !w || !h) return std::nullopt;
-    return Rect{*x, *y, *w, *h};
 }
 
 bool screen_capture_allowed() {

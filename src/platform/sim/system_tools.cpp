@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/sim/desktop_root.h"
+#include "sim/client/desktop_root.h"
 
 namespace computer::ffi {
 
@@ -56,7 +56,7 @@ std::string system_tool_path(SystemTool tool) {
 }
 
 std::string system_path(std::string_view mac_path) {
-    return platform::sim::desktop_root() + std::string(mac_path);
+    return ::sim::client::desktop_root() + std::string(mac_path);
 }
 
 }  // namespace computer::ffi

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "computer/ffi/bundle.h"
-#include "platform/sim/desktop_root.h"
+#include "common/utf8.h"
+#include "sim/client/desktop_root.h"
+#include "sim/plist_reader.h"
+#include "sim/tools/file_io.h"
 #include "sim/tools/spotlight_query.h"
 #include "sim/tools/tool_desktop.h"
 
@@ -20,10 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bundle's identifier as the helper reads it: a string in the Info.plist's top-level
+// dictionary, up to its first NUL, and only when it is valid UTF-8.
 std::optional<std::string> identifier_of(const std::string& bundle) {
-    computer::ffi::Cf opened = computer::ffi::bundle_open(bundle);
-    if (!opened) return std::nullopt;
-    return computer::ffi::cf_string(computer::ffi::bundle_identifier(opened.get()).get());
+    auto bytes = sim::tools::read_whole_file(bundle + "/Contents/Info.plist");
+    if (!bytes) return std::nullopt;
+    std::optional<common::Json> info = sim::read_plist_json(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!info || !info->is_object()) return std::nullopt;
+    auto id = info->find("CFBundleIdentifier");
+    if (id == info->end() || !id->is_string()) return std::nullopt;
+    std::string text = id->get<std::string>();
+    text.resize(std::min(text.size(), text.find('\0')));
+    if (!common::is_valid_utf8(text)) return std::nullopt;
+    return text;
 }
 
 // Every folder named "*.app" under `root`, nested bundles included. Unreadable folders are
@@ -69,7 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed to create query for '%s'.\n", arguments.front().c_str());
         return 1;
     }
-    const std::string root = platform::sim::desktop_root();
+    const std::string root = sim::client::desktop_root();
     if (root.empty()) return fail("cannot reach the simulated desktop");
     for (const std::string& bundle : bundles_under(root)) {
         std::optional<std::string> id = identifier_of(bundle);

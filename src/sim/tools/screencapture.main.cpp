@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/json.h"
-#include "platform/sim/desktop_link.h"
 #include "sim/base64.h"
+#include "sim/client/call.h"
 #include "sim/tools/file_io.h"
 #include "sim/tools/screencapture_arguments.h"
 
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
 
     common::Json call = {{"op", request->window ? "capture.window" : "screenshot"}};
     if (request->window) call["window"] = *request->window;
-    const platform::sim::Reply reply = platform::sim::call(call);
-    if (reply.kind == platform::sim::Reply::Kind::error && request->window) {
+    const sim::client::Reply reply = sim::client::call(call);
+    if (reply.kind == sim::client::Reply::Kind::error && request->window) {
         return fail("could not create image from window " + std::to_string(*request->window));
     }
     if (!reply.ok()) {

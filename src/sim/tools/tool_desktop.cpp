@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/sim/desktop_link.h"
+#include "sim/client/call.h"
 
 namespace sim::tools {
 
@@ -17,8 +17,8 @@ common::Status require_desktop() {
 }
 
 std::expected<common::Json, DesktopFailure> desktop_call(common::Json request) {
-    using Kind = platform::sim::Reply::Kind;
-    platform::sim::Reply reply = platform::sim::call(std::move(request));
+    using Kind = sim::client::Reply::Kind;
+    sim::client::Reply reply = sim::client::call(std::move(request));
     switch (reply.kind) {
         case Kind::value:
             return std::move(reply.value);

@@ -7,7 +7,7 @@
 
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_windows.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/scene.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/json.h"
 #include "computer/ui/activity_label.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 
 namespace computer::ui {

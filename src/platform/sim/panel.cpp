@@ -1,14 +1,18 @@
-// Screens, running applications and panels, through the desktop.
+// This process's panels, their labels and buttons, through the desktop. A click on a
+// button arrives as a desktop event and is sent to its target on the main queue.
 #include <unistd.h>
 
 #include <map>
 #include <mutex>
 
 #include "computer/ffi/appkit.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/desktop_events.h"
 #include "platform/sim/objc_access.h"
+#include "sim/client/call.h"
 
 namespace computer::ffi {
+
+namespace client = ::sim::client;
 
 using common::Json;
 using namespace platform::sim;
@@ -17,13 +21,6 @@ namespace {
 
 Json rect_json(const Rect& r) {
     return Json::array({r.x, r.y, r.width, r.height});
-}
-
-std::optional<Rect> rect_of(const Json& v) {
-    if (!v.is_array() || v.size() != 4) return std::nullopt;
-    for (const Json& x : v)
-        if (!x.is_number()) return std::nullopt;
-    return Rect{v[0].get<double>(), v[1].get<double>(), v[2].get<double>(), v[3].get<double>()};
 }
 
 Json color_json(const Color& c) {
@@ -68,42 +65,6 @@ void on_desktop_event(const Json& event) {
 
 }  // namespace
 
-std::vector<Screen> screens() {
-    Reply r = call(Json{{"op", "ns.screens"}});
-    std::vector<Screen> out;
-    if (!r.ok() || !r.value.is_array()) return out;
-    for (const Json& s : r.value) {
-        if (!s.is_object()) continue;
-        std::optional<Rect> frame = rect_of(s.value("frame", Json()));
-        std::optional<Rect> visible = rect_of(s.value("visible", Json()));
-        if (!frame || !visible) continue;
-        out.push_back(Screen{*frame, *visible, s.value("scale", 1.0)});
-    }
-    return out;
-}
-
-std::optional<Screen> main_screen() {
-    std::vector<Screen> all = screens();
-    if (all.empty()) return std::nullopt;
-    return all.front();
-}
-
-std::optional<RunningApplication> RunningApplication::with_pid(pid_t pid) {
-    Reply r = call(Json{{"op", "ns.app"}, {"pid", pid}});
-    if (!r.ok() || !r.value.is_boolean() || !r.value.get<bool>()) return std::nullopt;
-    return RunningApplication(pid);
-}
-
-bool RunningApplication::activate(std::uint32_t options) const {
-    Reply r = call(Json{{"op", "ns.activate"}, {"pid", pid_}, {"options", options}});
-    return r.ok() && r.value.is_boolean() && r.value.get<bool>();
-}
-
-bool RunningApplication::is_active() const {
-    Reply r = call(Json{{"op", "ns.active"}, {"pid", pid_}});
-    return r.ok() && r.value.is_boolean() && r.value.get<bool>();
-}
-
 struct PanelData {
     std::uint64_t window = 0;  // the desktop's window id; 0 when the desktop is unreachable
     Rect frame;
@@ -112,9 +73,9 @@ struct PanelData {
 
 namespace {
 
-Reply panel_call(const PanelData& p, Json request) {
+client::Reply panel_call(const PanelData& p, Json request) {
     request["panel"] = p.window;
-    return call(std::move(request));
+    return client::call(std::move(request));
 }
 
 }  // namespace
@@ -131,7 +92,7 @@ Panel::Panel(const PanelSettings& s) : data_(std::make_unique<PanelData>()) {
                      {"background", color_json(s.background)},
                      {"has_shadow", s.has_shadow},
                      {"ignores_mouse", s.ignores_mouse_events}};
-    Reply r = call(Json{{"op", "panel.create"}, {"settings", std::move(settings)}});
+    client::Reply r = client::call(Json{{"op", "panel.create"}, {"settings", std::move(settings)}});
     if (r.ok() && r.value.is_number_unsigned()) data_->window = r.value.get<std::uint64_t>();
 }
 
@@ -175,12 +136,12 @@ bool Panel::is_visible() const {
 
 PanelControl Panel::add_label(std::string_view text, Rect frame, const LabelStyle& style) {
     if (!data_ || !data_->window) return {};
-    Reply r = panel_call(*data_, Json{{"op", "panel.label"},
-                                      {"text", text},
-                                      {"frame", rect_json(frame)},
-                                      {"font_size", style.font_size},
-                                      {"line_break_mode", style.line_break_mode},
-                                      {"color", color_json(style.text_color)}});
+    client::Reply r = panel_call(*data_, Json{{"op", "panel.label"},
+                                              {"text", text},
+                                              {"frame", rect_json(frame)},
+                                              {"font_size", style.font_size},
+                                              {"line_break_mode", style.line_break_mode},
+                                              {"color", color_json(style.text_color)}});
     if (!r.ok() || !r.value.is_number_unsigned()) return {};
     return PanelControl{r.value.get<std::uint64_t>()};
 }
@@ -193,7 +154,7 @@ void Panel::set_label_text(PanelControl label, std::string_view text) {
 PanelControl Panel::add_button(std::string_view title, Rect frame, const ObjcObject& target,
                                std::string_view selector) {
     if (!data_ || !data_->window) return {};
-    Reply r = panel_call(
+    client::Reply r = panel_call(
         *data_, Json{{"op", "panel.button"}, {"text", title}, {"frame", rect_json(frame)}});
     if (!r.ok() || !r.value.is_number_unsigned()) return {};
     PanelControl control{r.value.get<std::uint64_t>()};

@@ -1,14 +1,11 @@
-#include "computer/directory_ops.h"
+#include "computer/list_apps.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "common/child_process.h"
 #include "computer/ffi/accessibility.h"
-#include "computer/ffi/quartz.h"
-#include "computer/ffi/system_tools.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_running.h"
 #include "computer/mac/apps_windows.h"
@@ -24,11 +21,6 @@ using mac::CountedWindow;
 constexpr const char* kAccessibilityMissing =
     "permission_missing: accessibility. Grant this app Accessibility in System Settings → "
     "Privacy & Security (computer.permissions {request: true} opens it).";
-
-constexpr const char* kSettingsAccessibility =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
-constexpr const char* kSettingsScreenCapture =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
 
 common::Json window_entry(std::uint32_t id, std::string title, bool focused) {
     return common::Json{{"focused", focused}, {"id", id}, {"title", std::move(title)}};
@@ -85,15 +77,6 @@ common::Json app_entry(const AppInfo& app, const std::vector<CountedWindow>& cou
         {"bundle_id", app.bundle_id}, {"name", app.name}, {"pid", app.pid}, {"windows", windows}};
 }
 
-void open_settings_page(const char* url) {
-    // The page opening is a courtesy to the person; the answer does not depend on it.
-    (void)common::run_child(ffi::system_tool_path(ffi::SystemTool::open), {url});
-}
-
-const char* grant_text(bool granted) {
-    return granted ? "granted" : "denied";
-}
-
 }  // namespace
 
 common::Result<common::Json> list_apps(const RequestContext& request) {
@@ -106,48 +89,6 @@ common::Result<common::Json> list_apps(const RequestContext& request) {
         apps.push_back(app_entry(app, counted));
     }
     return common::Json{{"apps", std::move(apps)}};
-}
-
-common::Result<common::Json> resolve(const RequestContext& request) {
-    std::optional<std::string> app = arg_string(request.args, "app");
-    if (!app) return common::fail("`app` is required");
-    std::optional<AppInfo> running = TRY(mac::resolve_app(*app));
-    if (running) {
-        return common::Json{
-            {"bundle_id", running->bundle_id}, {"name", running->name}, {"running", true}};
-    }
-    if (!arg_bool(request.args, "installed").value_or(false)) {
-        return common::fail("`" + *app +
-                            "` is not running with a window; see computer_list_apps, or start it "
-                            "with computer_open_app");
-    }
-    std::optional<mac::InstalledApp> installed = mac::find_installed_app(*app);
-    if (!installed) {
-        return common::fail("no app `" + *app + "` found in /Applications or by bundle id");
-    }
-    return common::Json{
-        {"bundle_id", installed->bundle_id}, {"name", installed->name}, {"running", false}};
-}
-
-common::Result<common::Json> permissions(const RequestContext& request) {
-    bool accessibility = false;
-    bool screen_recording = false;
-    if (!arg_bool(request.args, "request").value_or(false)) {
-        accessibility = ffi::ax_is_trusted(false);
-        screen_recording = ffi::screen_capture_allowed();
-    } else {
-        accessibility = ffi::ax_is_trusted(true);
-        screen_recording = ffi::screen_capture_allowed();
-        // Screen Recording is asked for only once Accessibility is there: one prompt at a time.
-        if (accessibility && !screen_recording) screen_recording = ffi::request_screen_capture();
-        if (!accessibility) {
-            open_settings_page(kSettingsAccessibility);
-        } else if (!screen_recording) {
-            open_settings_page(kSettingsScreenCapture);
-        }
-    }
-    return common::Json{{"accessibility", grant_text(accessibility)},
-                        {"screen_recording", grant_text(screen_recording)}};
 }
 
 }  // namespace computer

@@ -1,8 +1,8 @@
-#include "platform/sim/desktop_root.h"
+#include "sim/client/desktop_root.h"
 
-#include "platform/sim/desktop_link.h"
+#include "sim/client/call.h"
 
-namespace platform::sim {
+namespace sim::client {
 
 // Asked each time: the folder changes when the process is pointed at another desktop.
 std::string desktop_root() {
@@ -10,4 +10,4 @@ std::string desktop_root() {
     return r.ok() && r.value.is_string() ? r.value.get<std::string>() : std::string();
 }
 
-}  // namespace platform::sim
+}  // namespace sim::client

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace platform::sim {
+namespace sim::client {
 
-// Empty when no desktop can be reached.
+// Asked of the desktop on every call; empty when no desktop can be reached.
 std::string desktop_root();
 
-}  // namespace platform::sim
+}  // namespace sim::client

@@ -1,4 +1,5 @@
-#include "app/config.h"
+#include "config/home.h"
+#include "config/private_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,27 +35,27 @@ std::vector<std::string> entries(const fs::path& dir) {
 
 TEST(ConfigHome, FollowsKovHomeThenTheHomeDirectory) {
     ::setenv("KOV_HOME", "/tmp/x", 1);
-    EXPECT_EQ(app::config::home(), fs::path("/tmp/x"));
+    EXPECT_EQ(config::home(), fs::path("/tmp/x"));
     ::setenv("KOV_HOME", "", 1);
-    EXPECT_EQ(app::config::home(), fs::path(""));
+    EXPECT_EQ(config::home(), fs::path(""));
     ::setenv("KOV_HOME", " spaced ", 1);
-    EXPECT_EQ(app::config::home(), fs::path(" spaced "));
+    EXPECT_EQ(config::home(), fs::path(" spaced "));
     ::unsetenv("KOV_HOME");
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(app::config::home(), fs::path("/home/someone/.kov"));
+    EXPECT_EQ(config::home(), fs::path("/home/someone/.kov"));
 }
 
 TEST(TemporarySibling, ReplacesOrAddsTheExtension) {
-    EXPECT_EQ(app::config::temporary_sibling("/d/computer-stops.json", 4242),
+    EXPECT_EQ(config::temporary_sibling("/d/computer-stops.json", 4242),
               fs::path("/d/computer-stops.tmp4242"));
-    EXPECT_EQ(app::config::temporary_sibling("/d/stops", 7), fs::path("/d/stops.tmp7"));
+    EXPECT_EQ(config::temporary_sibling("/d/stops", 7), fs::path("/d/stops.tmp7"));
 }
 
 TEST(WritePrivate, LeavesOnlyTheTargetWithOwnerOnlyMode) {
     TempDir dir;
     fs::path target = dir.path() / "a.json";
-    ASSERT_TRUE(app::config::write_private(target, "first"));
-    ASSERT_TRUE(app::config::write_private(target, "second, longer"));
+    ASSERT_TRUE(config::write_private(target, "first"));
+    ASSERT_TRUE(config::write_private(target, "second, longer"));
     EXPECT_EQ(contents(target), "second, longer");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"a.json"});
     struct stat info {};
@@ -65,9 +66,9 @@ TEST(WritePrivate, LeavesOnlyTheTargetWithOwnerOnlyMode) {
 TEST(WritePrivate, ReusesALeftoverTemporaryFile) {
     TempDir dir;
     fs::path target = dir.path() / "stops";
-    fs::path temp = app::config::temporary_sibling(target, ::getpid());
+    fs::path temp = config::temporary_sibling(target, ::getpid());
     std::ofstream(temp) << "a much longer leftover from an earlier failed write";
-    ASSERT_TRUE(app::config::write_private(target, "new"));
+    ASSERT_TRUE(config::write_private(target, "new"));
     EXPECT_EQ(contents(target), "new");
     EXPECT_FALSE(fs::exists(temp));
 }
@@ -75,7 +76,7 @@ TEST(WritePrivate, ReusesALeftoverTemporaryFile) {
 TEST(WritePrivate, NamesTheTemporaryFileWhenTheDirectoryIsMissing) {
     TempDir dir;
     fs::path target = dir.path() / "missing" / "a.json";
-    auto written = app::config::write_private(target, "x");
+    auto written = config::write_private(target, "x");
     ASSERT_FALSE(written);
     fs::path temp = dir.path() / "missing" / ("a.tmp" + std::to_string(::getpid()));
     EXPECT_EQ(written.error().render(),
@@ -87,7 +88,7 @@ TEST(WritePrivate, NamesTheTargetWhenTheRenameFailsAndKeepsIt) {
     fs::path target = dir.path() / "occupied";
     fs::create_directory(target);
     std::ofstream(target / "keep") << "kept";
-    auto written = app::config::write_private(target, "x");
+    auto written = config::write_private(target, "x");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message(), "write " + target.string());
     ASSERT_EQ(written.error().causes().size(), 1u);

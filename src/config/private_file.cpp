@@ -1,0 +1,39 @@
+#include "config/private_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "common/file_descriptor.h"
+
+namespace config {
+
+namespace fs = std::filesystem;
+
+fs::path temporary_sibling(const fs::path& target, long pid) {
+    fs::path temp = target;
+    temp.replace_extension("tmp" + std::to_string(pid));
+    return temp;
+}
+
+common::Status write_private(const fs::path& target, std::string_view bytes) {
+    const fs::path temp = temporary_sibling(target, static_cast<long>(getpid()));
+    common::FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        return common::fail(common::Error::with_errno("write " + temp.string(), errno));
+
+    if (auto written = common::write_all(fd.get(), bytes); !written) return written;
+    // Durability is best effort: the rename below is what keeps readers consistent.
+    (void)::fsync(fd.get());
+    fd.reset();
+
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        return common::fail(common::Error::with_errno("write " + target.string(), errno));
+    }
+    return {};
+}
+
+}  // namespace config
