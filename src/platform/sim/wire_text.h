@@ -10,7 +10,7 @@
 namespace platform::sim {
 
 // The same object `cf_from_wire` makes of `parse_json(text)`.
-// REQUIRES: `text` parses with `common::parse_json` (the link checks answers before).
+// REQUIRES: `text` parses with `common::parse_json` (the desktop client checks answers before).
 computer::ffi::Cf cf_from_wire_text(std::string_view text);
 
 }  // namespace platform::sim
