@@ -111,6 +111,8 @@ std::optional<Rect> ax_value_rect(CfRef value);
 std::optional<AxCode> ax_value_error(CfRef value);
 
 // --- shared conversions ---
+// Built on the calls above alone, so every platform shares them (accessibility_conversions.cpp,
+// accessibility_error_text.cpp).
 
 // The attribute `name` of `element` as text; absent when it cannot be read or is not a
 // string.

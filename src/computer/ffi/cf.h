@@ -75,6 +75,7 @@ Cf make_cf_double(double value);
 Cf make_cf_bool(bool value);
 // An array holding a reference to each item, in order (null items stay null).
 Cf make_cf_array(std::vector<Cf> items);
+// An array of strings, made with `make_cf_string` and `make_cf_array` (cf_string_array.cpp).
 Cf make_cf_string_array(const std::vector<std::string_view>& items);
 // A dictionary with string keys; a repeated key keeps the last value.
 Cf make_cf_dictionary(std::vector<std::pair<std::string, Cf>> entries);

@@ -85,7 +85,8 @@ inline constexpr std::string_view kWindowBounds = "kCGWindowBounds";
 // kCGWindowBounds; names only where the window has one). Null when the list is unavailable.
 Cf copy_on_screen_windows();
 
-// The rectangle of a kCGWindowBounds value; absent when it is not a bounds dictionary.
+// The rectangle of a kCGWindowBounds value; absent when it is not a bounds dictionary. Read
+// with the platform-object calls alone, the same on every platform (window_bounds.cpp).
 std::optional<Rect> rect_from_bounds(CfRef bounds);
 
 // Whether Screen Recording is granted. Shows nothing to the person.
