@@ -1,0 +1,117 @@
+// The person guard on the real clock against the desktop's idle timer: the person idle,
+// the person just active, the helper's own click, and Stop pressed during the wait.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "computer/ffi/quartz.h"
+#include "computer/mac/person_guard.h"
+#include "computer/mac/pointer_input.h"
+#include "computer/ui/stop_registry.h"
+#include "input_desktop.h"
+
+namespace computer::mac {
+namespace {
+
+using namespace std::chrono_literals;
+using input_testing::kNotes;
+using Seconds = std::chrono::duration<double>;
+
+constexpr const char* kActive =
+    "person_active: the person is using this Mac (keyboard or mouse within the last 1.5s, for "
+    "6s); a foreground action would take their pointer and keyboard, so nothing was done. Do "
+    "it in the background, try again later, or ask them";
+
+class PersonGuardOnDesktop : public ::testing::Test {
+  protected:
+    // The guard's answer ("pass" or the message) and how long it took.
+    std::pair<std::string, double> guard(std::function<bool()> stopped = [] { return false; }) {
+        auto start = std::chrono::steady_clock::now();
+        common::Status status =
+            person_guard(GuardSenses{std::move(stopped), ffi::seconds_since_last_input}, input_);
+        double took = Seconds(std::chrono::steady_clock::now() - start).count();
+        return {status ? "pass" : status.error().render(), took};
+    }
+    void idle(double seconds) { desktop_.verb({{"op", "idle"}, {"seconds", seconds}}); }
+    void person_moves() { desktop_.verb({{"op", "move"}, {"x", 20}, {"y", 20}}); }
+
+    testing_support::TestDesktop desktop_{input_testing::kInputScene};
+    InputState state_;
+    InputContext input_{common::real_clock(), state_};
+};
+
+TEST_F(PersonGuardOnDesktop, LastInputLongEnoughAgoPassesAtOnce) {
+    idle(1.6);
+    auto [answer, took] = guard();
+    EXPECT_EQ(answer, "pass");
+    EXPECT_LT(took, 0.15);
+}
+
+TEST_F(PersonGuardOnDesktop, RightAfterItsOwnClickTheGuardPasses) {
+    idle(10);
+    ASSERT_TRUE(click_at(kNotes, "left", 1, true, {400, 700}, input_));
+    ASSERT_LT(ffi::seconds_since_last_input(), 1.5);  // the system counts our click as input
+    auto [answer, took] = guard();
+    EXPECT_EQ(answer, "pass");
+    EXPECT_LT(took, 0.15);
+}
+
+TEST_F(PersonGuardOnDesktop, ThePersonsInputAfterOurClickIsNotTakenForOurs) {
+    idle(10);
+    ASSERT_TRUE(click_at(kNotes, "left", 1, true, {400, 700}, input_));
+    std::this_thread::sleep_for(500ms);
+    person_moves();
+    // Waits until the person has been idle for 1.5 s.
+    auto [answer, took] = guard();
+    EXPECT_EQ(answer, "pass");
+    EXPECT_GT(took, 1.2);
+    EXPECT_LT(took, 2.5);
+}
+
+TEST_F(PersonGuardOnDesktop, APersonWhoKeepsUsingTheMacIsRefusedAfterSixSeconds) {
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+        while (!done) {
+            person_moves();
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    auto [answer, took] = guard();
+    done = true;
+    person.join();
+    EXPECT_EQ(answer, kActive);
+    EXPECT_GT(took, 5.9);
+    EXPECT_LT(took, 6.6);
+}
+
+TEST_F(PersonGuardOnDesktop, StopPressedDuringTheWaitEndsItWithinOnePoll) {
+    const std::filesystem::path home =
+        std::filesystem::path(desktop_.root()).parent_path() / "home";
+    ui::StopRegistry registry(common::real_clock(), [home] { return home; });
+    registry.set_current_activity("session", "turn 1");
+    person_moves();
+    std::thread press([&] {
+        std::this_thread::sleep_for(300ms);
+        registry.record_stop();
+    });
+    auto [answer, took] = guard([&] { return registry.is_stopped("session", "turn 1"); });
+    press.join();
+    EXPECT_EQ(answer, "stopped_by_user: the person pressed Stop on their screen");
+    EXPECT_GT(took, 0.29);
+    EXPECT_LT(took, 0.3 + 0.2 + 0.1);
+}
+
+TEST_F(PersonGuardOnDesktop, ABackgroundActionGoesAheadWhileThePersonIsActive) {
+    person_moves();
+    auto start = std::chrono::steady_clock::now();
+    std::uint64_t mark = desktop_.log_mark();
+    ASSERT_TRUE(click_at(kNotes, "left", 1, false, {400, 700}, input_));
+    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 0.5);
+    EXPECT_EQ(desktop_.log_of("event", mark).size(), 2u);
+    EXPECT_LT(ffi::seconds_since_last_input(), 1.5);
+}
+
+}  // namespace
+}  // namespace computer::mac
