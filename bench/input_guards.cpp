@@ -18,7 +18,7 @@
 #include "computer/ffi/quartz.h"
 #include "computer/mac/hit_test.h"
 #include "computer/mac/person_guard.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/scene.h"
 #include "sim/socket_server.h"
