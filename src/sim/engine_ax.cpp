@@ -374,7 +374,8 @@ Answer Engine::ax_request(const std::string& op, const Json& request) {
         auto value = request.find("value");
         if (!attr || value == request.end())
             return Answer::fail("bad request: \"attr\" and \"value\" are required");
-        if (auto why = check_value(*value)) return Answer::fail("bad request: value: " + *why);
+        if (auto checked = check_value(*value); !checked)
+            return Answer::fail(checked.error().context("bad request: value").render());
         if (auto code = set_attribute(pid, id, *attr, *value)) return Answer::ax_error(*code);
         return Answer::of(0);
     }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "sim/shortcut.h"
 #include "sim/scene_reader.h"
+#include "sim/shortcut.h"
 #include "sim/values.h"
 
 namespace sim {
@@ -75,7 +75,8 @@ class Builder {
     Status element(const Json& source, const std::string& where, WindowId window, ElementId parent,
                    const Generated& gen, std::vector<ElementId>& out) {
         SceneReader r(source, where);
-        if (source.is_object() && source.contains("generate")) return generate(r, window, parent, out);
+        if (source.is_object() && source.contains("generate"))
+            return generate(r, window, parent, out);
         TRY(r.object({"role",    "subrole",        "title",    "description", "value",
                       "enabled", "focused",        "selected", "placeholder", "frame",
                       "key",     "settable",       "actions",  "attributes",  "children",
@@ -107,7 +108,8 @@ class Builder {
             if (auto text = TRY(r.string(key)))
                 e.attributes[std::string(attribute)] = substitute(*text, gen);
         if (const Json* value = r.find("value")) {
-            if (auto why = check_value(*value)) return r.error("value", *why);
+            if (auto checked = check_value(*value); !checked)
+                return r.error("value", checked.error());
             e.attributes["AXValue"] = substitute_value(*value, gen);
         }
         e.attributes["AXEnabled"] = TRY(r.boolean("enabled")).value_or(true);
@@ -115,7 +117,8 @@ class Builder {
         if (const Json* attrs = r.find("attributes")) {
             if (!attrs->is_object()) return r.error("attributes", "expected an object");
             for (const auto& [name, value] : attrs->items()) {
-                if (auto why = check_value(value)) return r.error("attributes." + name, *why);
+                if (auto checked = check_value(value); !checked)
+                    return r.error("attributes." + name, checked.error());
                 e.attributes[name] = substitute_value(value, gen);
             }
         }
@@ -157,7 +160,8 @@ class Builder {
         if (!on) return {};
         if (!on->is_object()) return r.error("on", "expected an object of trigger: [effects]");
         for (const auto& [trigger, effects] : on->items()) {
-            if (auto why = check_effects(effects)) return r.error("on." + trigger, *why);
+            if (auto checked = check_effects(effects); !checked)
+                return r.error("on." + trigger, checked.error());
             e.on[trigger] = effects;
         }
         return {};
@@ -430,40 +434,44 @@ const char* const kEffects[] = {"set",  "open",     "close", "focus", "launch",
 
 }  // namespace
 
-std::optional<std::string> check_effects(const Json& effects) {
-    if (!effects.is_array()) return "expected an array of effects";
+common::Status check_effects(const Json& effects) {
+    if (!effects.is_array()) return common::fail("expected an array of effects");
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const Json& e = effects[i];
         std::string at = "[" + std::to_string(i) + "]";
-        if (!e.is_object() || e.empty()) return at + ": expected an effect object";
+        if (!e.is_object() || e.empty()) return common::fail(at + ": expected an effect object");
         std::string verb;
         for (const char* name : kEffects)
             if (e.contains(name)) {
                 if (!verb.empty())
-                    return at + ": one effect per object (" + verb + ", " + name + ")";
+                    return common::fail(at + ": one effect per object (" + verb + ", " + name +
+                                        ")");
                 verb = name;
             }
         if (verb.empty())
-            return at +
-                   ": unknown effect (expected one of set, open, close, focus, "
-                   "launch, quit, activate, log, title, select)";
+            return common::fail(at +
+                                ": unknown effect (expected one of set, open, close, focus, "
+                                "launch, quit, activate, log, title, select)");
         if (verb == "set") {
             if (!e.contains("attribute") || !e["attribute"].is_string())
-                return at + ".attribute: expected a string";
-            if (!e.contains("value")) return at + ".value: missing";
-            if (auto why = check_value(e["value"])) return at + ".value: " + *why;
-            if (!e["set"].is_string()) return at + ".set: expected an element key or \"self\"";
+                return common::fail(at + ".attribute: expected a string");
+            if (!e.contains("value")) return common::fail(at + ".value: missing");
+            if (auto checked = check_value(e["value"]); !checked)
+                return common::fail(checked.error().context(at + ".value"));
+            if (!e["set"].is_string())
+                return common::fail(at + ".set: expected an element key or \"self\"");
         } else if (verb == "open" || verb == "launch" || verb == "activate" || verb == "log" ||
                    verb == "title" || verb == "focus" || verb == "select") {
-            if (!e[verb].is_string()) return at + "." + verb + ": expected a string";
+            if (!e[verb].is_string()) return common::fail(at + "." + verb + ": expected a string");
         } else if (verb == "close") {
-            if (!e["close"].is_string()) return at + ".close: expected a window key or \"self\"";
+            if (!e["close"].is_string())
+                return common::fail(at + ".close: expected a window key or \"self\"");
         } else if (verb == "quit") {
             if (!e["quit"].is_boolean() && !e["quit"].is_string())
-                return at + ".quit: expected true or a bundle id";
+                return common::fail(at + ".quit: expected true or a bundle id");
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
