@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "sim/engine/effects.h"
 #include "sim/scene_reader.h"
 #include "sim/shortcut.h"
 #include "sim/values.h"
@@ -429,50 +430,7 @@ void adopt_draft(Model& model, Model&& draft) {
     model = std::move(draft);
 }
 
-const char* const kEffects[] = {"set",  "open",     "close", "focus", "launch",
-                                "quit", "activate", "log",   "title", "select"};
-
 }  // namespace
-
-common::Status check_effects(const Json& effects) {
-    if (!effects.is_array()) return common::fail("expected an array of effects");
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        const Json& e = effects[i];
-        std::string at = "[" + std::to_string(i) + "]";
-        if (!e.is_object() || e.empty()) return common::fail(at + ": expected an effect object");
-        std::string verb;
-        for (const char* name : kEffects)
-            if (e.contains(name)) {
-                if (!verb.empty())
-                    return common::fail(at + ": one effect per object (" + verb + ", " + name +
-                                        ")");
-                verb = name;
-            }
-        if (verb.empty())
-            return common::fail(at +
-                                ": unknown effect (expected one of set, open, close, focus, "
-                                "launch, quit, activate, log, title, select)");
-        if (verb == "set") {
-            if (!e.contains("attribute") || !e["attribute"].is_string())
-                return common::fail(at + ".attribute: expected a string");
-            if (!e.contains("value")) return common::fail(at + ".value: missing");
-            if (auto checked = check_value(e["value"]); !checked)
-                return common::fail(checked.error().context(at + ".value"));
-            if (!e["set"].is_string())
-                return common::fail(at + ".set: expected an element key or \"self\"");
-        } else if (verb == "open" || verb == "launch" || verb == "activate" || verb == "log" ||
-                   verb == "title" || verb == "focus" || verb == "select") {
-            if (!e[verb].is_string()) return common::fail(at + "." + verb + ": expected a string");
-        } else if (verb == "close") {
-            if (!e["close"].is_string())
-                return common::fail(at + ".close: expected a window key or \"self\"");
-        } else if (verb == "quit") {
-            if (!e["quit"].is_boolean() && !e["quit"].is_string())
-                return common::fail(at + ".quit: expected true or a bundle id");
-        }
-    }
-    return {};
-}
 
 common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
                                  std::optional<pid_t> pid, const std::string& where) {
