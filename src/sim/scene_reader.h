@@ -17,8 +17,6 @@ class SceneReader {
     SceneReader(const Json& source, std::string where)
         : source_(source), where_(std::move(where)) {}
 
-    const Json& json() const { return source_; }
-    const std::string& where() const { return where_; }
     // "{where}.{key}"
     std::string at(std::string_view key) const;
     const Json* find(std::string_view key) const;

@@ -104,7 +104,6 @@ constexpr AppAttribute kAppAttributes[] = {
 
 // What a read of one element sees.
 struct Seen {
-    const Model& model;
     const App& app;
     const Element& element;
     const Window* window;  // the window it belongs to, if any
@@ -229,7 +228,7 @@ AxResult<Json> copy_attribute(const Model& m, pid_t pid, ElementId id, std::stri
     const Element* e = m.element(id);
     if (!e || e->pid != pid) return std::unexpected(kAxInvalidElement);
     const Window* window = e->window ? m.window(e->window) : nullptr;
-    return element_attribute(Seen{m, *app, *e, window, window && window->element == id}, name);
+    return element_attribute(Seen{*app, *e, window, window && window->element == id}, name);
 }
 
 }  // namespace sim

@@ -131,7 +131,7 @@ Result<Json> read_log(Engine& engine, const Json& request) {
     return out;
 }
 
-Result<Json> pointer(Engine& engine, const Json&) {
+Result<Json> pointer_position(Engine& engine, const Json&) {
     const Point& p = engine.model().pointer;
     return Json::array({p.x, p.y});
 }
@@ -178,7 +178,7 @@ Result<Json> click(Engine& engine, const Json& request) {
     return 0;
 }
 
-Result<Json> move(Engine& engine, const Json& request) {
+Result<Json> move_pointer(Engine& engine, const Json& request) {
     Point p = TRY(point_arg(request));
     engine.touch_input();
     engine.model().pointer = p;
@@ -186,14 +186,14 @@ Result<Json> move(Engine& engine, const Json& request) {
     return 0;
 }
 
-Result<Json> type(Engine& engine, const Json& request) {
+Result<Json> type_text(Engine& engine, const Json& request) {
     std::optional<std::string> text = req_string(request, "text");
     if (!text) return common::fail("bad request: \"text\" must be a string");
     engine.person_type(*text);
     return 0;
 }
 
-Result<Json> idle(Engine& engine, const Json& request) {
+Result<Json> set_idle(Engine& engine, const Json& request) {
     double s = TRY(seconds_arg(request));
     engine.model().last_input = std::chrono::steady_clock::now() - seconds(s);
     return 0;
@@ -247,14 +247,14 @@ Result<Json> hang(Engine& engine, const Json& request) {
     return 0;
 }
 
-Result<Json> hide(Engine& engine, const Json& request) {
+Result<Json> hide_app(Engine& engine, const Json& request) {
     App* app = TRY(running_app_arg(engine.model(), request));
     app->hidden = true;
     engine.log({{"kind", "hide"}, {"pid", app->pid}});
     return 0;
 }
 
-Result<Json> quit(Engine& engine, const Json& request) {
+Result<Json> quit_app(Engine& engine, const Json& request) {
     App* app = TRY(running_app_arg(engine.model(), request));
     pid_t pid = app->pid;
     engine.log({{"kind", "quit"}, {"pid", pid}});
@@ -263,7 +263,7 @@ Result<Json> quit(Engine& engine, const Json& request) {
 }
 
 // The same application again from its scene description, with a new pid.
-Result<Json> relaunch(Engine& engine, const Json& request) {
+Result<Json> relaunch_app(Engine& engine, const Json& request) {
     Model& m = engine.model();
     App* app = TRY(running_app_arg(m, request));
     pid_t pid = app->pid;
@@ -280,14 +280,14 @@ Result<Json> relaunch(Engine& engine, const Json& request) {
     return Json{{"pid", fresh}};
 }
 
-Result<Json> minimise(Engine& engine, const Json& request) {
+Result<Json> minimise_a_window(Engine& engine, const Json& request) {
     Window* w = TRY(window_arg(engine.model(), request));
     engine.log({{"kind", "person"}, {"action", "minimise"}, {"window", w->id}, {"pid", w->pid}});
     w->minimised = req_bool(request, "on").value_or(true);
     return 0;
 }
 
-Result<Json> close(Engine& engine, const Json& request) {
+Result<Json> close_a_window(Engine& engine, const Json& request) {
     Window* w = TRY(window_arg(engine.model(), request));
     engine.log({{"kind", "person"}, {"action", "close"}, {"window", w->id}, {"pid", w->pid}});
     close_window(engine.model(), w->id);
@@ -296,7 +296,7 @@ Result<Json> close(Engine& engine, const Json& request) {
 
 // --- the person's settings ---
 
-Result<Json> permission(Engine& engine, const Json& request) {
+Result<Json> set_permission(Engine& engine, const Json& request) {
     std::optional<std::string> name = req_string(request, "name");
     std::optional<bool> on = req_bool(request, "on");
     if (!name || !on) return common::fail("bad request: \"name\" and \"on\" are required");
@@ -322,7 +322,7 @@ Result<Json> image_library(Engine& engine, const Json& request) {
     return Json{{"thumbnails", m.image_thumbnails}};
 }
 
-Result<Json> language(Engine& engine, const Json& request) {
+Result<Json> set_languages(Engine& engine, const Json& request) {
     auto tags = request.find("tags");
     if (tags == request.end() || !tags->is_array())
         return common::fail("bad request: \"tags\" must be an array of strings");
@@ -340,7 +340,7 @@ Result<Json> language(Engine& engine, const Json& request) {
 // --- the stand-in tools' calls ---
 
 // `open -b`: the running application, else the installed one launched, activated.
-Result<Json> launch(Engine& engine, const Json& request) {
+Result<Json> open_application(Engine& engine, const Json& request) {
     Model& m = engine.model();
     std::string bundle = TRY(bundle_arg(request));
     pid_t found = running_with_bundle(m, bundle);
@@ -395,28 +395,28 @@ constexpr ControlVerb kControlVerbs[] = {
     {"windows", list_windows},
     {"installed", list_installed},
     {"log", read_log},
-    {"pointer", pointer},
+    {"pointer", pointer_position},
     {"screenshot", screenshot},
     // the person's hands
     {"click", click},
-    {"move", move},
-    {"type", type},
-    {"idle", idle},
+    {"move", move_pointer},
+    {"type", type_text},
+    {"idle", set_idle},
     {"front", bring_to_front},
     {"cover", cover},
     // the person's applications and windows
     {"hang", hang},
-    {"hide", hide},
-    {"quit", quit},
-    {"relaunch", relaunch},
-    {"minimise", minimise},
-    {"close", close},
+    {"hide", hide_app},
+    {"quit", quit_app},
+    {"relaunch", relaunch_app},
+    {"minimise", minimise_a_window},
+    {"close", close_a_window},
     // the person's settings
-    {"permission", permission},
+    {"permission", set_permission},
     {"image_library", image_library},
-    {"language", language},
+    {"language", set_languages},
     // the stand-in tools
-    {"launch", launch},
+    {"launch", open_application},
     {"open.url", open_url},
     {"find.bundle", find_bundle},
     {"capture.window", capture_window},

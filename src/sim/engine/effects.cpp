@@ -74,7 +74,7 @@ Status check_quit(const Json& e, std::string_view, const std::string& at) {
 // --- effects ---
 
 // {"set": key, "attribute": name, "value": v}; a window's title follows its AXTitle.
-void set(const Running& r) {
+void run_set(const Running& r) {
     Element* e = r.model().element(r.target(r.text("set")));
     if (!e) return;
     std::string attribute = r.text("attribute");
@@ -102,7 +102,7 @@ void focus_first_field(Model& m, App& app, ElementId window) {
 }
 
 // {"open": template}: a window of the application's "templates", made its main window.
-void open(const Running& r) {
+void run_open(const Running& r) {
     Model& m = r.model();
     pid_t pid = r.pid;
     std::string name = r.text("open");
@@ -130,7 +130,7 @@ void open(const Running& r) {
 }
 
 // {"close": window key or "self"}
-void close(const Running& r) {
+void run_close(const Running& r) {
     std::string key = r.text("close");
     WindowId wid = 0;
     if (key == "self") {
@@ -144,12 +144,12 @@ void close(const Running& r) {
     close_window(r.model(), wid);
 }
 
-void focus(const Running& r) {
+void run_focus(const Running& r) {
     if (ElementId id = r.target(r.text("focus"))) r.app.focused_element = id;
 }
 
 // {"select": key}: it, and none of its siblings, is selected.
-void select(const Running& r) {
+void run_select(const Running& r) {
     ElementId id = r.target(r.text("select"));
     if (!id) return;
     Model& m = r.model();
@@ -161,12 +161,12 @@ void select(const Running& r) {
 }
 
 // {"title": text}: the title of the element's window.
-void title(const Running& r) {
+void run_title(const Running& r) {
     if (!r.me || !r.me->window) return;
     if (Window* w = r.model().window(r.me->window)) w->title = r.text("title");
 }
 
-void log(const Running& r) {
+void run_log(const Running& r) {
     r.engine.log({{"kind", "behaviour"}, {"pid", r.pid}, {"text", r.effect["log"]}});
 }
 
@@ -189,16 +189,16 @@ void bring_up(const Running& r, const std::string& bundle, bool launch) {
     r.engine.log({{"kind", "activate"}, {"pid", found}, {"by", "behaviour"}});
 }
 
-void launch(const Running& r) {
+void run_launch(const Running& r) {
     bring_up(r, r.text("launch"), true);
 }
 
-void activate(const Running& r) {
+void run_activate(const Running& r) {
     bring_up(r, r.text("activate"), false);
 }
 
 // {"quit": true} ends the application itself; {"quit": bundle id} another one.
-void quit(const Running& r) {
+void run_quit(const Running& r) {
     pid_t victim = r.pid;
     if (r.effect["quit"].is_string()) {
         victim = 0;
@@ -211,16 +211,16 @@ void quit(const Running& r) {
 }
 
 constexpr Effect kEffects[] = {
-    {"set", check_set, set},
-    {"open", check_string, open},
-    {"close", check_close, close},
-    {"focus", check_string, focus},
-    {"launch", check_string, launch},
-    {"quit", check_quit, quit},
-    {"activate", check_string, activate},
-    {"log", check_string, log},
-    {"title", check_string, title},
-    {"select", check_string, select},
+    {"set", check_set, run_set},
+    {"open", check_string, run_open},
+    {"close", check_close, run_close},
+    {"focus", check_string, run_focus},
+    {"launch", check_string, run_launch},
+    {"quit", check_quit, run_quit},
+    {"activate", check_string, run_activate},
+    {"log", check_string, run_log},
+    {"title", check_string, run_title},
+    {"select", check_string, run_select},
 };
 
 // The one effect an object names, or the reason it names none or several.

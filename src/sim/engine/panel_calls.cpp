@@ -89,26 +89,26 @@ Result<Json> create_panel(Engine& engine, App& owner, const Json& request) {
 }
 
 // {"frame": rect} moves the panel; the answer is its frame.
-Result<Json> frame(Engine& engine, Window& w, const Json& request) {
+Result<Json> panel_frame(Engine& engine, Window& w, const Json& request) {
     if (auto frame = rect_from_array(request.value("frame", Json())))
         w.frame = from_appkit(engine.model(), *frame);
     return appkit_rect(to_appkit(engine.model(), w.frame));
 }
 
-Result<Json> show(Engine& engine, Window& w, const Json&) {
+Result<Json> show_panel(Engine& engine, Window& w, const Json&) {
     w.hidden = false;
     raise_window(engine.model(), w.id);
     engine.log({{"kind", "panel_shown"}, {"pid", w.pid}, {"window", w.id}});
     return 0;
 }
 
-Result<Json> hide(Engine& engine, Window& w, const Json&) {
+Result<Json> hide_panel(Engine& engine, Window& w, const Json&) {
     if (!w.hidden) engine.log({{"kind", "panel_hidden"}, {"pid", w.pid}, {"window", w.id}});
     w.hidden = true;
     return 0;
 }
 
-Result<Json> close(Engine& engine, Window& w, const Json&) {
+Result<Json> close_panel(Engine& engine, Window& w, const Json&) {
     close_window(engine.model(), w.id);
     return 0;
 }
@@ -127,15 +127,15 @@ Result<Json> add_control(Window& w, const Json& request, bool button) {
     return c.id;
 }
 
-Result<Json> label(Engine&, Window& w, const Json& request) {
+Result<Json> add_label(Engine&, Window& w, const Json& request) {
     return add_control(w, request, false);
 }
 
-Result<Json> button(Engine&, Window& w, const Json& request) {
+Result<Json> add_button(Engine&, Window& w, const Json& request) {
     return add_control(w, request, true);
 }
 
-Result<Json> set_text(Engine&, Window& w, const Json& request) {
+Result<Json> set_control_text(Engine&, Window& w, const Json& request) {
     std::optional<std::int64_t> control = req_integer(request, "control");
     std::optional<std::string> text = req_string(request, "text");
     if (!control || !text)
@@ -149,9 +149,9 @@ Result<Json> set_text(Engine&, Window& w, const Json& request) {
 }
 
 constexpr PanelCall kPanelCalls[] = {
-    {"panel.frame", frame},       {"panel.show", show},   {"panel.hide", hide},
-    {"panel.close", close},       {"panel.label", label}, {"panel.button", button},
-    {"panel.set_text", set_text},
+    {"panel.frame", panel_frame},         {"panel.show", show_panel}, {"panel.hide", hide_panel},
+    {"panel.close", close_panel},         {"panel.label", add_label}, {"panel.button", add_button},
+    {"panel.set_text", set_control_text},
 };
 
 }  // namespace
