@@ -1,7 +1,9 @@
 #include "sim/desktop.h"
 
+#include <variant>
+
 #include "common/utf8.h"
-#include "sim/engine.h"
+#include "sim/engine/engine.h"
 #include "sim/scene.h"
 
 namespace sim {
@@ -47,16 +49,18 @@ Json request_id(const Json& request) {
 // process ask for answers as values.
 Json answer_object(Json id, Answer answer) {
     Json out = {{"id", std::move(id)}};
-    if (answer.ax) {
-        out["ax"] = *answer.ax;
-    } else if (answer.error) {
-        out["error"] = std::move(*answer.error);
-    } else if (answer.value_text) {
-        auto value = common::parse_json(*answer.value_text);
-        out["v"] = value ? std::move(*value) : Json(nullptr);
-    } else {
-        out["v"] = answer.value ? std::move(*answer.value) : Json(nullptr);
-    }
+    struct Member {
+        Json& out;
+        void operator()(Json& value) { out["v"] = std::move(value); }
+        void operator()(ValueText& text) {
+            auto value = common::parse_json(text.json);
+            out["v"] = value ? std::move(*value) : Json(nullptr);
+        }
+        void operator()(AxError& error) { out["ax"] = error.code; }
+        void operator()(common::Error& error) { out["error"] = error.render(); }
+        void operator()(NoAnswer&) {}
+    };
+    std::visit(Member{out}, answer.kind);
     return out;
 }
 
@@ -64,7 +68,7 @@ Json answer_object(Json id, Answer answer) {
 
 std::optional<Json> Desktop::handle(const Json& request, const Caller& caller) {
     Answer answer = this->answer(request, caller);
-    if (answer.silent) return std::nullopt;
+    if (std::holds_alternative<NoAnswer>(answer.kind)) return std::nullopt;
     return answer_object(request_id(request), std::move(answer));
 }
 
@@ -77,14 +81,14 @@ std::optional<std::string> Desktop::handle_line(std::string_view line, const Cal
         return common::to_json(out);
     }
     Answer answer = this->answer(*parsed, caller);
-    if (answer.silent) return std::nullopt;
-    if (!answer.value_text)
-        return common::to_json(answer_object(request_id(*parsed), std::move(answer)));
+    if (std::holds_alternative<NoAnswer>(answer.kind)) return std::nullopt;
+    const ValueText* text = std::get_if<ValueText>(&answer.kind);
+    if (!text) return common::to_json(answer_object(request_id(*parsed), std::move(answer)));
     // The same text the writer gives for the object: "id" sorts before "v".
     std::string out = R"({"id":)";
     common::write_json(out, request_id(*parsed));
     out.append(R"(,"v":)");
-    out.append(*answer.value_text);
+    out.append(text->json);
     out.push_back('}');
     return out;
 }

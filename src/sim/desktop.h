@@ -29,9 +29,9 @@
 
 namespace sim {
 
-// Who sent a request: the process and which of its connections.
 struct Answer;
 
+// Who sent a request: the process and which of its connections.
 struct Caller {
     pid_t pid = 0;
     std::uint64_t connection = 0;

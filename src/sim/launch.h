@@ -45,7 +45,4 @@ void restack(Model& model);
 // The element of `pid` with the scene key `key`, or 0.
 ElementId find_key(const Model& model, pid_t pid, std::string_view key);
 
-// Checks a list of behaviour effects; the reason when it is not one.
-std::optional<std::string> check_effects(const Json& effects);
-
 }  // namespace sim

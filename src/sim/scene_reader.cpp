@@ -18,8 +18,13 @@ const Json* SceneReader::find(std::string_view key) const {
 }
 
 std::unexpected<common::Error> SceneReader::error(std::string_view key,
-                                                 std::string_view what) const {
+                                                  std::string_view what) const {
     return common::fail(common::Error((key.empty() ? where_ : at(key)) + ": " + std::string(what)));
+}
+
+std::unexpected<common::Error> SceneReader::error(std::string_view key,
+                                                  const common::Error& why) const {
+    return common::fail(why.context(key.empty() ? where_ : at(key)));
 }
 
 common::Status SceneReader::object(std::initializer_list<std::string_view> allowed) const {

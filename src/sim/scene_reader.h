@@ -14,10 +14,9 @@ namespace sim {
 
 class SceneReader {
   public:
-    SceneReader(const Json& source, std::string where) : source_(source), where_(std::move(where)) {}
+    SceneReader(const Json& source, std::string where)
+        : source_(source), where_(std::move(where)) {}
 
-    const Json& json() const { return source_; }
-    const std::string& where() const { return where_; }
     // "{where}.{key}"
     std::string at(std::string_view key) const;
     const Json* find(std::string_view key) const;
@@ -35,6 +34,8 @@ class SceneReader {
     common::Result<const Json*> array(std::string_view key) const;
 
     std::unexpected<common::Error> error(std::string_view key, std::string_view what) const;
+    // `why` as the cause of a fault at `key`.
+    std::unexpected<common::Error> error(std::string_view key, const common::Error& why) const;
 
   private:
     const Json& source_;

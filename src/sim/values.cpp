@@ -15,45 +15,47 @@ bool numbers(const Json& v, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::string> check_value(const Json& value) {
-    if (value.is_null() || value.is_string() || value.is_number() || value.is_boolean())
-        return std::nullopt;
+common::Status check_value(const Json& value) {
+    if (value.is_null() || value.is_string() || value.is_number() || value.is_boolean()) return {};
     if (!value.is_object() || value.size() != 1)
-        return "expected a string, number, boolean or one of {\"point\"|\"size\"|\"range\"|"
-               "\"rect\"|\"array\"|\"dict\": ...}";
+        return common::fail(
+            "expected a string, number, boolean or one of {\"point\"|\"size\"|\"range\"|"
+            "\"rect\"|\"array\"|\"dict\": ...}");
     // From an iterator that lives on: the element of a temporary items() range refers into it.
     const auto member = value.begin();
     const std::string& tag = member.key();
     const Json& body = member.value();
     if (tag == "point" || tag == "size" || tag == "range") {
-        if (!numbers(body, 2)) return "\"" + tag + "\" expects two numbers";
-        return std::nullopt;
+        if (!numbers(body, 2)) return common::fail("\"" + tag + "\" expects two numbers");
+        return {};
     }
     if (tag == "rect") {
-        if (!numbers(body, 4)) return "\"rect\" expects four numbers";
-        return std::nullopt;
+        if (!numbers(body, 4)) return common::fail("\"rect\" expects four numbers");
+        return {};
     }
     if (tag == "array") {
-        if (!body.is_array()) return "\"array\" expects an array";
+        if (!body.is_array()) return common::fail("\"array\" expects an array");
         for (std::size_t i = 0; i < body.size(); ++i)
-            if (auto why = check_value(body[i])) return "[" + std::to_string(i) + "]: " + *why;
-        return std::nullopt;
+            if (auto checked = check_value(body[i]); !checked)
+                return common::fail(checked.error().context("[" + std::to_string(i) + "]"));
+        return {};
     }
     if (tag == "dict") {
-        if (!body.is_object()) return "\"dict\" expects an object";
+        if (!body.is_object()) return common::fail("\"dict\" expects an object");
         for (const auto& [k, v] : body.items())
-            if (auto why = check_value(v)) return k + ": " + *why;
-        return std::nullopt;
+            if (auto checked = check_value(v); !checked)
+                return common::fail(checked.error().context(k));
+        return {};
     }
     if (tag == "element") {
-        if (!numbers(body, 2)) return "\"element\" expects [pid, id]";
-        return std::nullopt;
+        if (!numbers(body, 2)) return common::fail("\"element\" expects [pid, id]");
+        return {};
     }
     if (tag == "axerror") {
-        if (!body.is_number_integer()) return "\"axerror\" expects an integer";
-        return std::nullopt;
+        if (!body.is_number_integer()) return common::fail("\"axerror\" expects an integer");
+        return {};
     }
-    return "unknown value kind \"" + tag + "\"";
+    return common::fail("unknown value kind \"" + tag + "\"");
 }
 
 Json point_value(double x, double y) {

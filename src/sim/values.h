@@ -9,13 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "common/error.h"
 #include "common/json.h"
 #include "sim/model.h"
 
 namespace sim {
 
-// Why `value` is not a value in wire form, or nothing when it is one.
-std::optional<std::string> check_value(const Json& value);
+// Whether `value` is a value in wire form; the error says why not.
+common::Status check_value(const Json& value);
 
 Json point_value(double x, double y);
 Json size_value(double width, double height);

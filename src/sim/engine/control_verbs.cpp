@@ -1,0 +1,435 @@
+// The person's verbs (docs/control-verbs.md) and the calls of the stand-in system tools: one
+// function per verb, found through `kControlVerbs`.
+#include <algorithm>
+#include <chrono>
+
+#include "sim/base64.h"
+#include "sim/engine/protocol_areas.h"
+#include "sim/engine/request.h"
+#include "sim/launch.h"
+#include "sim/screen_renderer.h"
+#include "sim/values.h"
+
+namespace sim {
+
+namespace {
+
+using common::Result;
+
+using ControlVerbFn = Result<Json> (*)(Engine&, const Json& request);
+
+struct ControlVerb {
+    std::string_view name;
+    ControlVerbFn run;
+};
+
+std::chrono::steady_clock::duration seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(s));
+}
+
+// --- reading the arguments ---
+
+Result<Point> point_arg(const Json& request) {
+    std::optional<double> x = req_number(request, "x");
+    std::optional<double> y = req_number(request, "y");
+    if (!x || !y) return common::fail("bad request: \"x\" and \"y\" must be numbers");
+    return Point{*x, *y};
+}
+
+Result<double> seconds_arg(const Json& request) {
+    std::optional<double> s = req_number(request, "seconds");
+    if (!s || *s < 0) return common::fail("bad request: \"seconds\" must be a number ≥ 0");
+    return *s;
+}
+
+Result<std::string> bundle_arg(const Json& request) {
+    std::optional<std::string> bundle = req_string(request, "bundle_id");
+    if (!bundle) return common::fail("bad request: \"bundle_id\" must be a string");
+    return *bundle;
+}
+
+Result<App*> running_app_arg(Model& m, const Json& request) {
+    std::optional<pid_t> pid = req_pid(request, "pid");
+    App* app = pid ? m.app(*pid) : nullptr;
+    if (!app)
+        return common::fail("no running application with pid " +
+                            (pid ? std::to_string(*pid) : std::string("?")));
+    return app;
+}
+
+Result<Window*> window_arg(Model& m, const Json& request) {
+    std::optional<std::int64_t> id = req_integer(request, "window");
+    Window* w = id ? m.window(static_cast<WindowId>(*id)) : nullptr;
+    if (!w) return common::fail("no window " + (id ? std::to_string(*id) : std::string("?")));
+    return w;
+}
+
+// The first running application with this bundle identifier, or 0.
+pid_t running_with_bundle(const Model& m, const std::string& bundle) {
+    for (const auto& [pid, app] : m.apps)
+        if (!app.bundle_id.empty() && app.bundle_id == bundle) return pid;
+    return 0;
+}
+
+// --- what the desktop shows ---
+
+Result<Json> list_apps(Engine& engine, const Json&) {
+    const Model& m = engine.model();
+    Json out = Json::array();
+    for (const auto& [pid, app] : m.apps) {
+        Json windows = Json::array();
+        for (WindowId w : app.windows) windows.push_back(w);
+        Json entry = {{"pid", pid},
+                      {"name", app.name},
+                      {"bundle_id", app.bundle_id},
+                      {"front", m.front_pid == pid},
+                      {"hidden", app.hidden},
+                      {"hung", engine.hung(pid)},
+                      {"windows", windows},
+                      {"executable", app.executable}};
+        if (app.client) entry["client"] = true;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+Result<Json> list_windows(Engine& engine, const Json&) {
+    const Model& m = engine.model();
+    Json out = Json::array();
+    for (const Window* w : m.on_screen_windows()) {
+        const App* owner = m.app(w->pid);
+        out.push_back({{"id", w->id},
+                       {"pid", w->pid},
+                       {"owner", owner ? owner->name : ""},
+                       {"title", w->title},
+                       {"layer", w->layer},
+                       {"alpha", w->alpha},
+                       {"bounds", rect_to_array(w->frame)}});
+    }
+    return out;
+}
+
+Result<Json> list_installed(Engine& engine, const Json&) {
+    Json out = Json::array();
+    for (const AppDefinition& d : engine.model().definitions) {
+        if (d.bundle_path.empty()) continue;
+        out.push_back({{"key", d.key},
+                       {"name", d.source.value("name", "")},
+                       {"bundle_id", d.source.value("bundle_id", "")},
+                       {"path", d.bundle_path}});
+    }
+    return out;
+}
+
+Result<Json> read_log(Engine& engine, const Json& request) {
+    std::uint64_t since = static_cast<std::uint64_t>(
+        std::max<std::int64_t>(req_integer(request, "since").value_or(0), 0));
+    Json out = Json::array();
+    for (const LogEntry& entry : engine.model().log)
+        if (entry.seq > since) out.push_back(entry.fields);
+    return out;
+}
+
+Result<Json> pointer_position(Engine& engine, const Json&) {
+    const Point& p = engine.model().pointer;
+    return Json::array({p.x, p.y});
+}
+
+Result<const ScreenRenderer*> installed_renderer() {
+    const ScreenRenderer* renderer = screen_renderer();
+    if (!renderer) return common::fail("no screen renderer is installed");
+    return renderer;
+}
+
+Result<Json> jpeg_of(const Model& m, const ScreenRenderer& renderer, RenderRequest render,
+                     const Json& request) {
+    if (auto q = req_number(request, "quality")) render.jpeg_quality = *q;
+    std::string jpeg = TRY(renderer(m, render));
+    return Json{{"jpeg", base64_encode(jpeg)}};
+}
+
+Result<Json> screenshot(Engine& engine, const Json& request) {
+    const ScreenRenderer* renderer = TRY(installed_renderer());
+    return jpeg_of(engine.model(), *renderer, RenderRequest{}, request);
+}
+
+Result<Json> capture_window(Engine& engine, const Json& request) {
+    const ScreenRenderer* renderer = TRY(installed_renderer());
+    const Model& m = engine.model();
+    std::optional<std::int64_t> id = req_integer(request, "window");
+    const Window* w = id ? m.window(static_cast<WindowId>(*id)) : nullptr;
+    if (!w || !m.on_screen(*w))
+        return common::fail("no window " + (id ? std::to_string(*id) : std::string("?")) +
+                            " is on screen");
+    RenderRequest render;
+    render.window = w->id;
+    return jpeg_of(m, *renderer, render, request);
+}
+
+// --- the person's hands ---
+
+Result<Json> click(Engine& engine, const Json& request) {
+    Point p = TRY(point_arg(request));
+    std::string button = req_string(request, "button").value_or("left");
+    if (button != "left" && button != "right") return common::fail("button must be left or right");
+    engine.person_click(p, button == "left" ? 0 : 1,
+                        std::max<std::int64_t>(req_integer(request, "count").value_or(1), 1));
+    return 0;
+}
+
+Result<Json> move_pointer(Engine& engine, const Json& request) {
+    Point p = TRY(point_arg(request));
+    engine.touch_input();
+    engine.model().pointer = p;
+    engine.log({{"kind", "person"}, {"action", "move"}, {"x", p.x}, {"y", p.y}});
+    return 0;
+}
+
+Result<Json> type_text(Engine& engine, const Json& request) {
+    std::optional<std::string> text = req_string(request, "text");
+    if (!text) return common::fail("bad request: \"text\" must be a string");
+    engine.person_type(*text);
+    return 0;
+}
+
+Result<Json> set_idle(Engine& engine, const Json& request) {
+    double s = TRY(seconds_arg(request));
+    engine.model().last_input = std::chrono::steady_clock::now() - seconds(s);
+    return 0;
+}
+
+Result<Json> bring_to_front(Engine& engine, const Json& request) {
+    std::string bundle = TRY(bundle_arg(request));
+    pid_t found = running_with_bundle(engine.model(), bundle);
+    if (!found) return common::fail("no running application with bundle identifier " + bundle);
+    activate_app(engine.model(), found);
+    engine.log({{"kind", "activate"}, {"pid", found}, {"by", "person"}});
+    return Json{{"pid", found}, {"launched", false}};
+}
+
+// The person's stand-in window of another application, in front over a rectangle.
+Result<Json> cover(Engine& engine, const Json& request) {
+    std::optional<double> x = req_number(request, "x"), y = req_number(request, "y"),
+                          w = req_number(request, "w"), h = req_number(request, "h");
+    if (!x || !y || !w || !h || *w <= 0 || *h <= 0)
+        return common::fail("bad request: cover needs x, y and a positive w and h");
+    Model& m = engine.model();
+    pid_t cover = 0;
+    for (const auto& [pid, app] : m.apps)
+        if (app.bundle_id == "com.nivra.sim.cover") cover = pid;
+    if (!cover) {
+        App app;
+        while (m.apps.contains(m.next_pid)) ++m.next_pid;
+        app.pid = m.next_pid++;
+        app.name = "Cover";
+        app.bundle_id = "com.nivra.sim.cover";
+        app.executable = m.root + "/usr/libexec/Cover";
+        cover = app.pid;
+        m.apps.emplace(cover, std::move(app));
+    }
+    Json source = {{"title", "Cover"},
+                   {"frame", Json::array({*x, *y, *w, *h})},
+                   {"focused", false},
+                   {"main", false}};
+    WindowId id = TRY(open_window(m, cover, source, "cover"));
+    engine.log({{"kind", "person"}, {"action", "cover"}, {"window", id}, {"pid", cover}});
+    return Json{{"window", id}, {"pid", cover}};
+}
+
+// --- the person's applications and windows ---
+
+Result<Json> hang(Engine& engine, const Json& request) {
+    App* app = TRY(running_app_arg(engine.model(), request));
+    double s = TRY(seconds_arg(request));
+    app->hung_until = std::chrono::steady_clock::now() + seconds(s);
+    engine.log({{"kind", "hang"}, {"pid", app->pid}, {"seconds", s}});
+    return 0;
+}
+
+Result<Json> hide_app(Engine& engine, const Json& request) {
+    App* app = TRY(running_app_arg(engine.model(), request));
+    app->hidden = true;
+    engine.log({{"kind", "hide"}, {"pid", app->pid}});
+    return 0;
+}
+
+Result<Json> quit_app(Engine& engine, const Json& request) {
+    App* app = TRY(running_app_arg(engine.model(), request));
+    pid_t pid = app->pid;
+    engine.log({{"kind", "quit"}, {"pid", pid}});
+    terminate_app(engine.model(), pid);
+    return 0;
+}
+
+// The same application again from its scene description, with a new pid.
+Result<Json> relaunch_app(Engine& engine, const Json& request) {
+    Model& m = engine.model();
+    App* app = TRY(running_app_arg(m, request));
+    pid_t pid = app->pid;
+    std::string key = app->definition_key;
+    bool was_front = m.front_pid == pid;
+    engine.log({{"kind", "relaunch"}, {"pid", pid}});
+    terminate_app(m, pid);
+    const AppDefinition* d = m.definition(key);
+    if (!d) return common::fail("the application has no definition to relaunch from");
+    pid_t fresh = TRY(launch_app(m, *d));
+    if (was_front) activate_app(m, fresh);
+    engine.log(
+        {{"kind", "launch"}, {"pid", fresh}, {"bundle_id", d->source.value("bundle_id", "")}});
+    return Json{{"pid", fresh}};
+}
+
+Result<Json> minimise_a_window(Engine& engine, const Json& request) {
+    Window* w = TRY(window_arg(engine.model(), request));
+    engine.log({{"kind", "person"}, {"action", "minimise"}, {"window", w->id}, {"pid", w->pid}});
+    w->minimised = req_bool(request, "on").value_or(true);
+    return 0;
+}
+
+Result<Json> close_a_window(Engine& engine, const Json& request) {
+    Window* w = TRY(window_arg(engine.model(), request));
+    engine.log({{"kind", "person"}, {"action", "close"}, {"window", w->id}, {"pid", w->pid}});
+    close_window(engine.model(), w->id);
+    return 0;
+}
+
+// --- the person's settings ---
+
+Result<Json> set_permission(Engine& engine, const Json& request) {
+    std::optional<std::string> name = req_string(request, "name");
+    std::optional<bool> on = req_bool(request, "on");
+    if (!name || !on) return common::fail("bad request: \"name\" and \"on\" are required");
+    Permissions& permissions = engine.model().permissions;
+    Permission* perm = *name == "accessibility"      ? &permissions.accessibility
+                       : *name == "screen_recording" ? &permissions.screen_recording
+                                                     : nullptr;
+    if (!perm) return common::fail("permission must be accessibility or screen_recording");
+    perm->granted = *on;
+    engine.log({{"kind", "permission"}, {"name", *name}, {"granted", *on}});
+    return 0;
+}
+
+// {"thumbnails": bool} switches thumbnailing; the answer is the current setting.
+Result<Json> image_library(Engine& engine, const Json& request) {
+    Model& m = engine.model();
+    if (request.contains("thumbnails")) {
+        std::optional<bool> on = req_bool(request, "thumbnails");
+        if (!on) return common::fail("bad request: \"thumbnails\" must be a boolean");
+        if (m.image_thumbnails != *on) engine.log({{"kind", "image_library"}, {"thumbnails", *on}});
+        m.image_thumbnails = *on;
+    }
+    return Json{{"thumbnails", m.image_thumbnails}};
+}
+
+Result<Json> set_languages(Engine& engine, const Json& request) {
+    auto tags = request.find("tags");
+    if (tags == request.end() || !tags->is_array())
+        return common::fail("bad request: \"tags\" must be an array of strings");
+    std::vector<std::string> out;
+    for (const Json& t : *tags) {
+        if (!t.is_string() || t.get<std::string>().empty())
+            return common::fail("bad request: every language tag is a non-empty string");
+        out.push_back(t.get<std::string>());
+    }
+    engine.model().languages = std::move(out);
+    engine.log({{"kind", "language"}, {"tags", *tags}});
+    return 0;
+}
+
+// --- the stand-in tools' calls ---
+
+// `open -b`: the running application, else the installed one launched, activated.
+Result<Json> open_application(Engine& engine, const Json& request) {
+    Model& m = engine.model();
+    std::string bundle = TRY(bundle_arg(request));
+    pid_t found = running_with_bundle(m, bundle);
+    bool launched = false;
+    if (!found) {
+        const AppDefinition* d = m.definition(bundle);
+        if (!d || d->bundle_path.empty())
+            return common::fail("no application with bundle identifier " + bundle);
+        // An app opened later takes the scene's "launch_delay" to show its windows. Read
+        // before launching: the launch replaces the model that `d` points into.
+        const double delay = d->source.value("launch_delay", 0.0);
+        found = TRY(launch_app(m, *d));
+        launched = true;
+        if (delay > 0)
+            m.app(found)->windows_shown_at = std::chrono::steady_clock::now() + seconds(delay);
+        engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", bundle}});
+    }
+    activate_app(m, found);
+    engine.log({{"kind", "activate"}, {"pid", found}, {"by", "open"}});
+    return Json{{"pid", found}, {"launched", launched}};
+}
+
+Result<Json> tool_ran(Engine& engine, const Json& request) {
+    std::optional<std::string> tool = req_string(request, "tool");
+    if (!tool) return common::fail("bad request: \"tool\" must be a string");
+    Json entry = {
+        {"kind", "tool"}, {"tool", *tool}, {"args", request.value("args", Json::array())}};
+    if (auto pid = req_pid(request, "pid")) entry["pid"] = *pid;
+    engine.log(std::move(entry));
+    return 0;
+}
+
+Result<Json> open_url(Engine& engine, const Json& request) {
+    std::optional<std::string> url = req_string(request, "url");
+    if (!url) return common::fail("bad request: \"url\" must be a string");
+    engine.log({{"kind", "open_url"}, {"url", *url}});
+    return 0;
+}
+
+Result<Json> find_bundle(Engine& engine, const Json& request) {
+    std::string bundle = TRY(bundle_arg(request));
+    Json out = Json::array();
+    for (const AppDefinition& d : engine.model().definitions)
+        if (!d.bundle_path.empty() && d.source.value("bundle_id", "") == bundle)
+            out.push_back(d.bundle_path);
+    return out;
+}
+
+constexpr ControlVerb kControlVerbs[] = {
+    // what the desktop shows
+    {"apps", list_apps},
+    {"windows", list_windows},
+    {"installed", list_installed},
+    {"log", read_log},
+    {"pointer", pointer_position},
+    {"screenshot", screenshot},
+    // the person's hands
+    {"click", click},
+    {"move", move_pointer},
+    {"type", type_text},
+    {"idle", set_idle},
+    {"front", bring_to_front},
+    {"cover", cover},
+    // the person's applications and windows
+    {"hang", hang},
+    {"hide", hide_app},
+    {"quit", quit_app},
+    {"relaunch", relaunch_app},
+    {"minimise", minimise_a_window},
+    {"close", close_a_window},
+    // the person's settings
+    {"permission", set_permission},
+    {"image_library", image_library},
+    {"language", set_languages},
+    // the stand-in tools
+    {"launch", open_application},
+    {"open.url", open_url},
+    {"find.bundle", find_bundle},
+    {"capture.window", capture_window},
+    {"tool.ran", tool_ran},
+};
+
+}  // namespace
+
+std::optional<Answer> control_verb(Engine& engine, std::string_view op, const Json& request,
+                                   const Caller&) {
+    const ControlVerb* verb = find_row(kControlVerbs, op);
+    if (!verb) return std::nullopt;
+    return Answer::from(verb->run(engine, request));
+}
+
+}  // namespace sim

@@ -1,0 +1,95 @@
+// The desktop's request handling behind `Desktop`: one engine acting on one model.
+//
+// A request is answered by the protocol area its "op" belongs to (protocol_areas.h), each
+// holding one table of named handlers: the person's control verbs and the stand-in tools'
+// calls (control_verbs.cpp), accessibility calls (ax_calls.cpp), the window server and
+// AppKit (appkit_calls.cpp), client panels (panel_calls.cpp) and input posting
+// (input_events.cpp). Behaviour that several areas share is the engine's own: the event log,
+// hung applications, hit testing, clicks, typing and keys, built-in actions and the scene's
+// behaviour effects. Private to sim/; the caller (Desktop) holds the lock for every call.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/desktop.h"
+#include "sim/engine/answer.h"
+#include "sim/model.h"
+
+namespace sim {
+
+// A posted input event as the wire carries it.
+struct InputEvent {
+    std::string type;  // "mouse_moved", "left_mouse_down", "key_down", "scroll_wheel", ...
+    Point location;
+    std::int64_t button = 0;
+    std::int64_t click_state = 0;
+    std::int64_t key_code = 0;
+    std::uint64_t flags = 0;
+    std::string text;  // the typed character, UTF-8
+    std::int64_t vertical = 0;
+    std::int64_t horizontal = 0;
+};
+
+class Engine {
+  public:
+    explicit Engine(Model& model) : m_(model) {}
+
+    Answer dispatch(const Json& request, const Caller& caller);
+
+    Model& model() { return m_; }
+    const Model& model() const { return m_; }
+
+    // --- clients, the event log, hung applications (engine.cpp) ---
+    void add_sink(const Caller& caller, EventSink sink);
+    void connected(const Caller& caller);
+    void gone(const Caller& caller);
+    // Sends an event line to every sink of the process.
+    void send_event(pid_t pid, const std::string& line);
+    void log(Json fields);
+    void touch_input();
+    bool hung(pid_t pid) const;
+    // Keeps an event for a hung process until it responds again.
+    void hold_event(pid_t pid, const InputEvent& event, bool hid);
+
+    // --- hit testing (hit_testing.cpp) ---
+    // The frontmost on-screen window under `p` (of `only_pid`, when given); `for_mouse`
+    // looks through panels that ignore the mouse.
+    const Window* window_at(Point p, std::optional<pid_t> only_pid, bool for_mouse) const;
+    ElementId element_at(pid_t pid, Point p) const;
+    ElementId deepest_at(ElementId root, Point p) const;
+
+    // --- input (input_events.cpp, clicks.cpp, keyboard.cpp) ---
+    void deliver(pid_t pid, const InputEvent& event, bool hid);
+    void click_at(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid);
+    void person_click(Point p, std::int64_t button, std::int64_t count);
+    void person_type(const std::string& text);
+    void press_key(pid_t pid, std::uint16_t code, std::uint64_t flags);
+    bool press_menu_shortcut(pid_t pid, const std::string& key, std::int64_t modifiers);
+
+    // --- what controls do (text_editing.cpp, actions.cpp, effects.cpp) ---
+    void insert_text(ElementId id, const std::string& text);
+    void delete_backward(ElementId id);
+    void select_all(ElementId id);
+    // What the control does itself for a performed action (a check box toggles, ...).
+    void builtin_action(Element& e, const std::string& action);
+    // Runs the scene's behaviour effects for `trigger` ("AXPress", "set:AXValue", ...).
+    void run_trigger(ElementId id, const std::string& trigger);
+    // Stores an attribute the desktop itself changes, logged as set `by` it.
+    void set_stored(Element& e, const std::string& attribute, Json value, const char* by);
+
+  private:
+    void wake_hung_apps();
+
+    Model& m_;
+    std::map<pid_t, std::vector<std::pair<std::uint64_t, EventSink>>> sinks_;
+    std::map<pid_t, std::set<std::uint64_t>> connections_;
+    std::map<pid_t, std::vector<std::pair<InputEvent, bool>>> pending_;  // for hung apps
+};
+
+}  // namespace sim
