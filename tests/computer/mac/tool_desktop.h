@@ -103,10 +103,13 @@ class ToolsOnDesktop : public ::testing::Test {
         }
         return out;
     }
-    // The attribute writes, as "{attribute}".
+    // The attribute writes through accessibility (not the application's own changes), as
+    // "{attribute}".
     std::vector<std::string> writes() {
         std::vector<std::string> out;
-        for (const Json& s : logged("set")) out.push_back(s["attribute"].get<std::string>());
+        for (const Json& s : logged("set")) {
+            if (!s.contains("by")) out.push_back(s["attribute"].get<std::string>());
+        }
         return out;
     }
 

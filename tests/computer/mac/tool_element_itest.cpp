@@ -70,7 +70,7 @@ TEST_F(ElementTools, AnActionTheElementLacksListsWhatItOffers) {
     }
 }
 
-TEST_F(ElementTools, AnActionOnAGoneElementIsMappedLikeEveryAccessibilityFailure) {
+TEST_F(ElementTools, AnActionOnAGoneElementIsAStaleState) {
     const std::uint64_t save = number_of("save");
     desktop_.verb({{"op", "quit"}, {"pid", kEditor}});
     common::Result<std::string> done =
