@@ -1,0 +1,69 @@
+#include "computer/mac/tool_execution.h"
+
+#include <utility>
+
+#include "common/json.h"
+#include "computer/ffi/accessibility.h"
+#include "computer/mac/tool_args.h"
+#include "computer/mac/tool_run.h"
+
+namespace computer::mac {
+
+namespace {
+
+using ToolFunction = common::Result<std::string> (*)(const ToolRun&);
+
+struct NamedTool {
+    std::string_view name;
+    ToolFunction run;
+};
+
+constexpr NamedTool kTools[] = {
+    {"computer_click", computer_click},         {"computer_scroll", computer_scroll},
+    {"computer_drag", computer_drag},           {"computer_action", computer_action},
+    {"computer_set_value", computer_set_value}, {"computer_key", computer_key},
+    {"computer_type", computer_type},
+};
+
+ffi::Cf captured_window(const ToolCall& call) {
+    const State* state = lookup_state(call.store, call.context);
+    return state != nullptr ? state->window : ffi::Cf();
+}
+
+}  // namespace
+
+common::Status ToolRun::bring_to_front() const {
+    TRY(call.guard());
+    call.activate(call.context.app, window.get());
+    return {};
+}
+
+ffi::Cf application_element(pid_t pid) {
+    ffi::Cf app = ffi::ax_application_element(pid);
+    ffi::ax_set_messaging_timeout(app.get(), ffi::kAxTimeoutSeconds);
+    return app;
+}
+
+bool is_settable(ffi::CfRef element, std::string_view attribute) {
+    ffi::AxResult<bool> settable = ffi::ax_is_attribute_settable(element, attribute);
+    return settable && *settable;
+}
+
+common::Result<std::string> execute_tool(const ToolCall& call, std::string_view tool,
+                                         const common::Json& args) {
+    if (!ffi::ax_is_trusted(false)) {
+        return common::fail(
+            "permission_missing: accessibility. Grant this app Accessibility in System Settings "
+            "→ Privacy & Security (computer.permissions {request: true} opens it).");
+    }
+    const ToolRun run{.call = call,
+                      .args = args,
+                      .foreground = tool_bool(args, "foreground").value_or(false),
+                      .window = captured_window(call)};
+    for (const NamedTool& named : kTools) {
+        if (named.name == tool) return named.run(run);
+    }
+    return common::fail("unknown computer tool `" + std::string(tool) + "`");
+}
+
+}  // namespace computer::mac
