@@ -59,6 +59,8 @@ class Overlay {
     void hide_highlight();
 
     std::uint64_t generation() const { return countdown_->generation(); }
+    // How many hide countdowns have ended (for tests waiting on them).
+    std::uint64_t finished_countdowns() const { return countdown_->finished(); }
 
   private:
     // The Stop registry's hide hook; runs on the main thread.
