@@ -68,6 +68,20 @@ class OpenAppThroughTheHelper : public ::testing::Test {
         EXPECT_EQ(client.wait_for_exit(), 0) << common::to_json(request);
         return lines;
     }
+    // Whether the status panel is on screen (at the bottom right, above the windows) once it
+    // has had up to five seconds to become `up`: the helper's main thread shows and hides it
+    // on its own time.
+    bool panel_becomes(bool up) {
+        bool on_screen = !up;
+        for (int i = 0; i < 100 && on_screen != up; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            on_screen = false;
+            for (const Json& w : person({{"op", "windows"}}))
+                on_screen |= w["bounds"] == Json::array({1024.0, 769.0, 400.0, 40.0}) &&
+                             w.value("layer", 0) == 25;
+        }
+        return on_screen == up;
+    }
     std::string front() {
         for (const Json& app : person({{"op", "apps"}}))
             if (app.value("front", false)) return app.value("bundle_id", "");
@@ -99,11 +113,7 @@ TEST_F(OpenAppThroughTheHelper, ARunningAppIsBroughtForwardAndCaptured) {
 
     // The overlay is up at the bottom right, above the windows, and took the front from no
     // one.
-    bool panel = false;
-    for (const Json& w : person({{"op", "windows"}}))
-        panel |=
-            w["bounds"] == Json::array({1024.0, 769.0, 400.0, 40.0}) && w.value("layer", 0) == 25;
-    EXPECT_TRUE(panel);
+    EXPECT_TRUE(panel_becomes(true));
     EXPECT_EQ(front(), "com.example.notebook");
 }
 
@@ -139,22 +149,15 @@ TEST_F(OpenAppThroughTheHelper, AnAppThatShowsNoWindowIsGivenTenSeconds) {
 TEST_F(OpenAppThroughTheHelper, ThePersonsStopRefusesTheTurnAndSurvivesARestart) {
     auto [opened, took] = open({{"bundle_id", "com.example.notebook"}, {"screenshot", false}});
     ASSERT_TRUE(opened.value("ok", false)) << common::to_json(opened);
+    ASSERT_TRUE(panel_becomes(true));
     // The middle of the Stop button of the panel at (1024, 769, 400, 40).
     person({{"op", "click"}, {"x", 1383}, {"y", 789}});
     const std::string stopped =
         "stopped_by_user: the person pressed Stop on their screen; do not use it again in this "
         "turn";
-    // The press reaches the helper's main thread on its own time.
-    std::string error;
-    for (int i = 0; i < 50 && error != stopped; ++i) {
-        error = open({{"bundle_id", "com.example.notebook"}}).first.value("error", "");
-        if (error != stopped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(error, stopped);
-    bool panel_up = false;
-    for (const Json& w : person({{"op", "windows"}}))
-        panel_up |= w["bounds"] == Json::array({1024.0, 769.0, 400.0, 40.0});
-    EXPECT_FALSE(panel_up);
+    // The press hides the panel at once, and the Stop refuses the rest of the turn.
+    ASSERT_TRUE(panel_becomes(false));
+    EXPECT_EQ(error_of(open({{"bundle_id", "com.example.notebook"}}).first), stopped);
 
     start_helper();
     EXPECT_EQ(error_of(open({{"bundle_id", "com.example.notebook"}}).first), stopped);

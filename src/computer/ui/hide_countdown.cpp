@@ -1,9 +1,11 @@
 #include "computer/ui/hide_countdown.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
+#include <cstring>
+#include <memory>
 
 namespace computer::ui {
 
@@ -14,8 +16,8 @@ HideCountdown::HideCountdown(common::Clock& clock, std::chrono::nanoseconds dela
 HideCountdown::~HideCountdown() {
     std::unique_lock lock(mutex_);
     closing_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return running_ == 0; });
+    wake_.notify_all();
+    ended_.wait(lock, [&] { return running_ == 0; });
 }
 
 std::uint64_t HideCountdown::advance() {
@@ -31,21 +33,46 @@ std::uint64_t HideCountdown::finished() const {
     return finished_;
 }
 
+namespace {
+
+struct CountdownStart {
+    HideCountdown* countdown;
+    std::uint64_t generation;
+    common::Clock::Monotonic deadline;
+};
+
+// A countdown only waits and compares; a small stack keeps starting one cheap.
+constexpr std::size_t kCountdownStack = 64 * 1024;
+
+}  // namespace
+
+void* HideCountdown::thread_body(void* start) {
+    std::unique_ptr<CountdownStart> owned(static_cast<CountdownStart*>(start));
+    owned->countdown->count_down(owned->generation, owned->deadline);
+    return nullptr;
+}
+
 void HideCountdown::start(std::uint64_t generation) {
-    const common::Clock::Monotonic deadline = clock_.now() + delay_;
+    auto start =
+        std::make_unique<CountdownStart>(CountdownStart{this, generation, clock_.now() + delay_});
     {
         std::lock_guard lock(mutex_);
         ++running_;
     }
-    try {
-        std::thread([this, generation, deadline] { count_down(generation, deadline); }).detach();
-    } catch (const std::system_error& error) {
-        // Without its countdown the panel would stay up for good; the process cannot go on
-        // showing a stale activity.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kCountdownStack);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int failed = pthread_create(&thread, &attributes, thread_body, start.get());
+    pthread_attr_destroy(&attributes);
+    if (failed != 0) {
+        // Without its countdown the panel would stay up for good, showing a stale activity.
         std::fprintf(stderr, "kov computer use: could not start the overlay countdown: %s\n",
-                     error.what());
+                     std::strerror(failed));
         std::abort();
     }
+    (void)start.release();  // the thread owns it now
 }
 
 void HideCountdown::count_down(std::uint64_t generation, common::Clock::Monotonic deadline) {
@@ -54,7 +81,7 @@ void HideCountdown::count_down(std::uint64_t generation, common::Clock::Monotoni
         if (closing_) break;
         const auto now = clock_.now();
         if (now >= deadline) break;
-        changed_.wait_for(
+        wake_.wait_for(
             lock, std::min<std::chrono::nanoseconds>(deadline - now, clock_.recheck_interval()));
     }
     // A newer update or a Stop press owns the panel now.
@@ -65,7 +92,7 @@ void HideCountdown::count_down(std::uint64_t generation, common::Clock::Monotoni
     }
     --running_;
     ++finished_;
-    changed_.notify_all();
+    if (closing_) ended_.notify_all();
 }
 
 }  // namespace computer::ui

@@ -40,6 +40,7 @@ class HideCountdown {
     std::uint64_t finished() const;
 
   private:
+    static void* thread_body(void* start);
     void count_down(std::uint64_t generation, common::Clock::Monotonic deadline);
 
     common::Clock& clock_;
@@ -48,7 +49,10 @@ class HideCountdown {
     std::atomic<std::uint64_t> generation_{0};
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Countdowns wait on `wake_`, which only closing signals; the destructor waits on
+    // `ended_`. Kept apart so that a countdown ending never wakes the others.
+    std::condition_variable wake_;
+    std::condition_variable ended_;
     bool closing_ = false;
     std::uint64_t running_ = 0;
     std::uint64_t finished_ = 0;
