@@ -28,7 +28,8 @@ class ToolCallTest : public testing::Test {
     common::Result<common::Json> call(const std::string& line) {
         auto request = computer::Request::parse(line);
         EXPECT_TRUE(request.has_value());
-        return computer::run_tool(store_, RequestContext::from_request(*request), *stops_);
+        return computer::run_tool(store_, RequestContext::from_request(*request),
+                                  {.stops = stops_.get()});
     }
     void press_stop(std::string session, std::optional<std::string> turn) {
         stops_->set_current_activity(std::move(session), std::move(turn));
