@@ -18,7 +18,7 @@
 #include "computer/ffi/appkit.h"
 #include "computer/ui/overlay.h"
 #include "computer/ui/overlay_screen.h"
-#include "platform/sim/desktop_link.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 

@@ -4,17 +4,11 @@
 #include "computer/ffi/accessibility.h"
 #include "computer/ffi/appkit.h"
 #include "computer/ffi/system_tools.h"
+#include "computer/mac/front_app.h"
 
 namespace computer::mac {
 
-bool SystemActivation::is_frontmost(pid_t pid) {
-    ffi::Cf system_wide = ffi::ax_system_wide_element();
-    if (auto focused = ffi::ax_copy_attribute(system_wide.get(), "AXFocusedApplication")) {
-        if (auto focused_pid = ffi::ax_element_pid(focused->get())) return *focused_pid == pid;
-    }
-    std::optional<ffi::RunningApplication> app = ffi::RunningApplication::with_pid(pid);
-    return app && app->is_active();
-}
+bool SystemActivation::is_frontmost(pid_t pid) { return mac::is_frontmost(pid); }
 
 void SystemActivation::activate_with_appkit(pid_t pid) {
     if (auto app = ffi::RunningApplication::with_pid(pid))
@@ -34,10 +28,6 @@ void SystemActivation::raise_window(ffi::CfRef window, bool make_main) {
 
 void SystemActivation::open_bundle(const std::string& bundle_id) {
     (void)common::run_child(ffi::system_tool_path(ffi::SystemTool::open), {"-b", bundle_id});
-}
-
-bool is_frontmost(pid_t pid) {
-    return SystemActivation().is_frontmost(pid);
 }
 
 void activate_app(const AppInfo& app, ffi::CfRef window) {

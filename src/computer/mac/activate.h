@@ -53,10 +53,6 @@ class SystemActivation final : public ActivationPlatform {
     void open_bundle(const std::string& bundle_id) override;
 };
 
-// Whether process `pid` is the active application: the system-wide focused application
-// when it can be read, else AppKit's word for that process (false when it knows none).
-bool is_frontmost(pid_t pid);
-
 // Makes `app` active and `window` (one of its window elements, may be null) its main
 // window. An application already in front only has the window raised.
 void activate_app(const AppInfo& app, ffi::CfRef window);

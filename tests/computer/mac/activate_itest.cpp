@@ -1,5 +1,6 @@
 // `is_frontmost` and `activate_app` on a desktop from a test scene, seen in its event log.
 #include "computer/mac/activate.h"
+#include "computer/mac/front_app.h"
 
 #include <gtest/gtest.h>
 
