@@ -2,21 +2,20 @@
 //
 // The link starts the child when asked, and again whenever the child is gone: when it exited
 // by itself (its idle timeout, a crash) the next call starts a new one and is answered
-// normally. A child that has been idle for nearly its idle timeout is not trusted with a
-// call, since it might exit while reading it: it is retired and a new one started. Each
-// child gets a new tag (see state_id_tag.h). A child that ends during a call makes that call
-// fail; the next call starts a new child. Calls are served one at a time, in order; the
-// link's methods may be called from any thread.
+// normally. Each child gets a new tag (see state_id_tag.h). A child that ends without
+// answering a call it was sent either exited cleanly, which the helper does only when it had
+// stopped reading requests (its idle timeout came just before the call), or crashed: the
+// first kind of call is sent again to a new child, the second fails, since the helper may
+// have acted on it. Calls are served one at a time, in order; the link's methods may be
+// called from any thread.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
 #include "common/error.h"
 #include "common/json_fwd.h"
 #include "mcp/helper_process.h"
@@ -36,11 +35,7 @@ struct HelperAnswer {
 
 class HelperLink {
   public:
-    // The helper's own idle timeout is 600 s; 590 s leaves room for a call on its way.
-    static constexpr std::chrono::seconds kDefaultIdleLimit{590};
-
-    HelperLink(HelperCommand command, common::Clock& clock,
-               std::chrono::nanoseconds idle_limit = kDefaultIdleLimit);
+    explicit HelperLink(HelperCommand command);
 
     // Starts the child now unless one is running.
     common::Status start();
@@ -57,18 +52,14 @@ class HelperLink {
 
   private:
     common::Status ensure_child();
-    void retire_child();
 
     HelperCommand command_;
-    common::Clock& clock_;
-    std::chrono::nanoseconds idle_limit_;
 
     std::mutex mutex_;  // one call at a time; guards everything below
     std::optional<HelperProcess> child_;
     std::string tag_;
     std::uint64_t generation_ = 0;
     std::uint64_t next_id_ = 1;
-    common::Clock::Monotonic last_used_{};
 };
 
 }  // namespace mcp

@@ -45,10 +45,18 @@ class SpawnActions {
     bool ok_ = false;
 };
 
-bool reaped(pid_t pid) {
+struct Reaped {
+    bool ended = false;
+    std::optional<int> exit_code;  // none after a signal
+};
+
+Reaped reap(pid_t pid) {
     int status = 0;
     pid_t got = ::waitpid(pid, &status, WNOHANG);
-    return got == pid || (got < 0 && errno == ECHILD);
+    if (got < 0 && errno == ECHILD) return {true, std::nullopt};
+    if (got != pid) return {};
+    if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
+    return {true, std::nullopt};
 }
 
 }  // namespace
@@ -93,7 +101,7 @@ HelperProcess::HelperProcess(HelperProcess&& other) noexcept
 
 HelperProcess& HelperProcess::operator=(HelperProcess&& other) noexcept {
     if (this != &other) {
-        finish();
+        end();
         pid_ = std::exchange(other.pid_, 0);
         input_ = std::move(other.input_);
         output_ = std::move(other.output_);
@@ -103,24 +111,24 @@ HelperProcess& HelperProcess::operator=(HelperProcess&& other) noexcept {
 }
 
 HelperProcess::~HelperProcess() {
-    finish();
+    end();
 }
 
-void HelperProcess::finish() {
+std::optional<int> HelperProcess::end() {
     input_.reset();
     output_.reset();
-    if (pid_ <= 0) return;
+    if (pid_ <= 0) return std::nullopt;
+    const pid_t pid = std::exchange(pid_, 0);
     const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
-    while (!reaped(pid_)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid_, SIGKILL);
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (;;) {
+        if (Reaped reaped = reap(pid); reaped.ended) return reaped.exit_code;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    pid_ = 0;
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
 }
 
 common::Status HelperProcess::send(std::string_view line) {

@@ -43,9 +43,12 @@ class HelperProcess {
     // answers, so between calls anything to read means it is gone.
     bool ended();
 
+    // Closes the child's input and waits for it to exit (killing it by its id if it has not
+    // after a moment). Its exit status when it exited by itself; none after a signal.
+    std::optional<int> end();
+
   private:
     HelperProcess(pid_t pid, common::FileDescriptor input, common::FileDescriptor output);
-    void finish();
 
     pid_t pid_ = 0;
     common::FileDescriptor input_;   // the child's standard input

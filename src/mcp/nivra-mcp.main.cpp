@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
 #include "mcp/helper_link.h"
 #include "mcp/options.h"
 #include "mcp/server.h"
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    mcp::HelperLink helper(mcp::HelperCommand{options->helper}, common::real_clock());
+    mcp::HelperLink helper(mcp::HelperCommand{options->helper});
     mcp::DescriptorSink sink(STDOUT_FILENO);
     bool finished;
     {

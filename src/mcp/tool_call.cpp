@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/utf8.h"
 #include "mcp/state_id_tag.h"
 
 namespace mcp {
@@ -111,7 +112,10 @@ Json helper_request(const ToolSpec& tool, const Json& arguments, const CallConte
 }
 
 std::string call_tool_result(std::string_view answer_line, std::string_view tag) {
-    auto answer = common::index_json_object(answer_line);
+    // The helper writes UTF-8; a line cut short by its end might not be.
+    auto answer = common::is_valid_utf8(answer_line)
+                      ? common::index_json_object(answer_line)
+                      : std::unexpected(common::JsonSyntaxError{"not UTF-8"});
     if (!answer || !answer->is_object) {
         return call_tool_error("the helper answered with a line that is not a JSON object");
     }
