@@ -286,9 +286,8 @@ void Server::run_calls() {
 
 bool Server::finish(std::chrono::milliseconds grace) {
     std::unique_lock lock(mutex_);
-    // Calls received before the end are served, as long as the client still reads.
-    changed_.wait(lock, [this] { return (queue_.empty() && !running_key_) || sink_.closed(); });
     queue_.clear();
     return changed_.wait_for(lock, grace, [this] { return !running_key_; });
 }
+
 }  // namespace mcp

@@ -37,8 +37,6 @@ class MessageSink {
   public:
     virtual ~MessageSink() = default;
     virtual bool write_line(std::string_view line) = 0;
-    // Whether a write has failed.
-    virtual bool closed() const = 0;
 };
 
 struct ServerOptions {
@@ -68,9 +66,9 @@ class Server {
     // One line from the client.
     void handle_line(std::string_view line);
 
-    // The client's input has ended: the calls already received are served while the client
-    // still reads; once it does not, those not yet sent to the helper are dropped. Waits up
-    // to `grace` for a call the helper is still running then; true when none runs any more.
+    // The client's input has ended, which in MCP is the client's end of the session: calls
+    // not yet sent to the helper are dropped. Waits up to `grace` for a call the helper is
+    // running (its answer is still written); true when none runs any more.
     bool finish(std::chrono::milliseconds grace);
 
   private:

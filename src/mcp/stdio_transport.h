@@ -16,7 +16,7 @@ class DescriptorSink final : public MessageSink {
   public:
     explicit DescriptorSink(int fd) : fd_(fd) {}
     bool write_line(std::string_view line) override;
-    bool closed() const override { return closed_; }
+    bool closed() const { return closed_; }
 
   private:
     int fd_;

@@ -146,8 +146,14 @@ inline std::vector<pid_t> children_of(pid_t pid) {
     return children;
 }
 
-inline bool process_exists(pid_t pid) {
-    return ::kill(pid, 0) == 0;
+// Waits (up to 5 s) until `pid` has ended: gone, or a zombie waiting for its parent.
+inline void wait_until_ended(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string id, name, state;
+        if (!(stat >> id >> name >> state) || state == "Z") return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace mcp_test
