@@ -146,12 +146,18 @@ inline std::vector<pid_t> children_of(pid_t pid) {
     return children;
 }
 
-// Waits (up to 5 s) until `pid` has ended: gone, or a zombie waiting for its parent.
+// Waits (up to 5 s) until `pid` has ended with all its threads (a zombie's main thread shows
+// as ended while its other threads still hold its files open).
 inline void wait_until_ended(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
     for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::ifstream stat(proc + "/stat");
         std::string id, name, state;
-        if (!(stat >> id >> name >> state) || state == "Z") return;
+        if (!(stat >> id >> name >> state)) return;
+        std::error_code error;
+        auto threads = std::distance(std::filesystem::directory_iterator(proc + "/task", error),
+                                     std::filesystem::directory_iterator());
+        if (state == "Z" && threads <= 1) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
