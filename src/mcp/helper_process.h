@@ -36,6 +36,8 @@ class HelperProcess {
     pid_t pid() const { return pid_; }
 
     // Writes `line` and a "\n". Fails when the child no longer reads (it has ended).
+    // REQUIRES: the process ignores SIGPIPE (nivra-mcp does from its start), so that writing
+    // to a child that is gone fails instead of ending the process.
     common::Status send(std::string_view line);
     // The child's next line; none once its output has ended (the child exited or crashed).
     std::optional<std::string> read_line();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 
 #include "common/json.h"
@@ -15,7 +17,10 @@ using common::Json;
 
 class HelperLinkTest : public ::testing::Test {
   protected:
-    HelperLinkTest() { ::setenv("FAKE_HELPER_LOG", log_path().c_str(), 1); }
+    HelperLinkTest() {
+        ::signal(SIGPIPE, SIG_IGN);  // as nivra-mcp does
+        ::setenv("FAKE_HELPER_LOG", log_path().c_str(), 1);
+    }
     ~HelperLinkTest() override { ::unsetenv("FAKE_HELPER_LOG"); }
 
     std::string log_path() const { return (scratch_.path() / "helper.log").string(); }
