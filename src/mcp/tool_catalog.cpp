@@ -209,7 +209,7 @@ std::vector<Entry> entries() {
                    {{"type", "string"},
                     {"enum", {"up", "down", "left", "right"}},
                     {"default", "down"},
-                    {"description", "which way the content moves into view"}}},
+                    {"description", "the direction to scroll"}}},
                   {"amount",
                    {{"type", "integer"}, {"default", 3}, {"description", "how many lines"}}}})),
              {"app"}),
