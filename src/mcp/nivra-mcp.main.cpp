@@ -1,0 +1,59 @@
+// nivra-mcp: the helper behind the Model Context Protocol, for agent hosts that speak MCP.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mcp/helper_link.h"
+#include "mcp/options.h"
+#include "mcp/server.h"
+#include "mcp/state_id_tag.h"
+#include "mcp/stdio_transport.h"
+
+namespace {
+
+// How long a call the helper is still running may take to be answered once the client's
+// input has ended.
+constexpr std::chrono::milliseconds kFinishGrace{2000};
+
+std::string own_path(const char* argv0) {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(argv0) : path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    auto options =
+        mcp::parse_options(std::vector<std::string>(argv + 1, argv + argc), own_path(argv[0]));
+    if (!options) {
+        std::fprintf(stderr, "nivra-mcp: %s\n%s", options.error().render().c_str(), mcp::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(mcp::kUsage, stdout);
+        return 0;
+    }
+
+    mcp::HelperLink helper(mcp::HelperCommand{options->helper});
+    mcp::DescriptorSink sink(STDOUT_FILENO);
+    bool finished;
+    {
+        mcp::Server server(
+            {"mcp-" + mcp::new_child_tag() + mcp::new_child_tag(), options->operator_name}, helper,
+            sink);
+        mcp::serve_lines(STDIN_FILENO, server, sink);
+        finished = server.finish(kFinishGrace);
+        // A call the helper is still running holds the server's thread; the process ends
+        // without it. Our pipes close with us, so the helper finishes that operation, sees
+        // the end of its input and exits by itself: it is never killed in the middle of an
+        // action.
+        if (!finished) ::_exit(0);
+    }
+    return 0;
+}

@@ -1,0 +1,401 @@
+// nivra-mcp as a host runs it: raw JSON-RPC lines on its standard input and output, with
+// the real helper on the embedded default desktop, or with the stand-in helper
+// (tests/mcp/fake-helper) where a test needs the child to crash, end, be slow, or show what
+// it received.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "common/json.h"
+#include "mcp/mcp_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using common::Json;
+using mcp_test::McpProcess;
+using namespace std::chrono_literals;
+
+const std::string kMcp = std::string(NIVRA_BIN_DIR) + "/nivra-mcp";
+const std::string kFakeHelper = std::string(NIVRA_SOURCE_DIR) + "/tests/mcp/fake-helper";
+
+Json parse(std::string_view text) {
+    auto parsed = common::parse_json(text);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return parsed ? *parsed : Json();
+}
+
+Json request(Json id, const std::string& method, Json params = nullptr) {
+    Json message{{"jsonrpc", "2.0"}, {"id", std::move(id)}, {"method", method}};
+    if (!params.is_null()) message["params"] = std::move(params);
+    return message;
+}
+
+Json initialize_params(const std::string& version = "2025-11-25",
+                       const std::string& client = "e2e-host") {
+    return {{"protocolVersion", version},
+            {"capabilities", Json::object()},
+            {"clientInfo", {{"name", client}, {"version", "1.0"}}}};
+}
+
+Json call_params(const std::string& tool, Json arguments = Json::object()) {
+    return {{"name", tool}, {"arguments", std::move(arguments)}};
+}
+
+// One nivra-mcp with a private home, on the real helper or the stand-in.
+class Session {
+  public:
+    explicit Session(bool fake_helper = false, std::vector<std::string> options = {})
+        : process_(argv(fake_helper, std::move(options)), environment()) {}
+
+    McpProcess& process() { return process_; }
+    std::string log_path() const { return (scratch_.path() / "helper.log").string(); }
+
+    // The next message, which must arrive within `timeout`.
+    Json next(std::chrono::milliseconds timeout = 30s) {
+        auto message = process_.read(timeout);
+        EXPECT_TRUE(message.has_value()) << "no message within " << timeout.count() << " ms";
+        return message.value_or(Json());
+    }
+    // Sends a request and takes the next message, its answer.
+    Json ask(const Json& message) {
+        process_.send(message);
+        return next();
+    }
+    Json initialize(const std::string& version = "2025-11-25") {
+        Json answer = ask(request(0, "initialize", initialize_params(version)));
+        process_.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
+        return answer;
+    }
+    // A tool call's result.
+    Json call(int id, const std::string& tool, Json arguments = Json::object(),
+              Json meta = nullptr) {
+        Json params = call_params(tool, std::move(arguments));
+        if (!meta.is_null()) params["_meta"] = std::move(meta);
+        Json answer = ask(request(id, "tools/call", std::move(params)));
+        EXPECT_EQ(answer["id"], id) << answer;
+        return answer["result"];
+    }
+
+    // The requests the stand-in helper received, and how many children were started.
+    std::vector<Json> helper_requests() const {
+        std::vector<Json> requests;
+        std::ifstream log(log_path());
+        for (std::string line; std::getline(log, line);) {
+            if (!line.starts_with("pid ")) requests.push_back(parse(line));
+        }
+        return requests;
+    }
+    int children_started() const {
+        std::ifstream log(log_path());
+        int started = 0;
+        for (std::string line; std::getline(log, line);) started += line.starts_with("pid ");
+        return started;
+    }
+
+  private:
+    std::vector<std::string> argv(bool fake_helper, std::vector<std::string> options) {
+        std::vector<std::string> args{kMcp};
+        if (fake_helper) options.insert(options.end(), {"--helper", kFakeHelper});
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+    std::map<std::string, std::string> environment() const {
+        return {{"KOV_HOME", (scratch_.path() / "home").string()},
+                {"TMPDIR", scratch_.path().string()},
+                {"KOV_SIM_SOCKET", ""},
+                {"FAKE_HELPER_LOG", log_path()},
+                {"FAKE_HELPER_SLOW", "1"}};
+    }
+
+    test_support::TempDir scratch_{"nivra-mcp-e2e"};
+    McpProcess process_;
+};
+
+std::string first_text(const Json& result) {
+    return result["content"][0]["text"];
+}
+
+TEST(McpLifecycle, InitializeNegotiatesTheRevision) {
+    struct Case {
+        const char* asked;
+        const char* answered;
+    } cases[] = {{"2025-11-25", "2025-11-25"}, {"2025-06-18", "2025-06-18"},
+                 {"2025-03-26", "2025-03-26"}, {"2024-11-05", "2024-11-05"},
+                 {"1999-01-01", "2025-11-25"}, {"", "2025-11-25"}};
+    for (const Case& c : cases) {
+        Session session;
+        Json answer = session.initialize(c.asked);
+        EXPECT_EQ(answer["id"], 0);
+        EXPECT_EQ(answer["result"]["protocolVersion"], c.answered) << c.asked;
+        EXPECT_EQ(answer["result"]["serverInfo"]["name"], "nivra-mcp");
+        EXPECT_EQ(answer["result"]["capabilities"], parse(R"({"tools":{"listChanged":false}})"));
+    }
+}
+
+TEST(McpLifecycle, OnlyPingIsServedBeforeInitializeAndInitializeOnlyOnce) {
+    Session session;
+    EXPECT_EQ(session.ask(request(1, "ping")), parse(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
+    EXPECT_EQ(session.ask(request(2, "tools/list"))["error"]["code"], -32600);
+    EXPECT_EQ(session.ask(request("i", "initialize", Json::object()))["error"]["code"], -32602);
+    EXPECT_EQ(session.initialize()["result"]["protocolVersion"], "2025-11-25");
+    Json again = session.ask(request(3, "initialize", initialize_params()));
+    EXPECT_EQ(again["error"]["code"], -32600);
+    EXPECT_EQ(session.ask(request(4, "tools/list"))["result"]["tools"].size(), 13u);
+}
+
+TEST(McpLifecycle, AHelperThatCannotStartFailsInitialize) {
+    Session session(false, {"--helper", "/nonexistent/nivra-screen-helper"});
+    Json answer = session.ask(request(1, "initialize", initialize_params()));
+    EXPECT_EQ(answer["error"]["code"], -32603);
+    EXPECT_TRUE(std::string(answer["error"]["message"]).starts_with("cannot start the helper"))
+        << answer;
+}
+
+// Every malformed or unexpected message is answered as JSON-RPC says (or not at all, for
+// notifications and responses), and the server goes on.
+TEST(McpBadInput, EachIsAnsweredAndTheSessionGoesOn) {
+    struct Case {
+        std::string line;
+        std::string answer;  // empty: no answer
+    } cases[] = {
+        {"hello",
+         R"({"error":{"code":-32700,"message":"Parse error: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"})"},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"",
+         R"({"error":{"code":-32700,"message":"Parse error: EOF while parsing an object at line 1 column 39"},"id":null,"jsonrpc":"2.0"})"},
+        {"\xff\xfe",
+         R"({"error":{"code":-32700,"message":"Parse error: the message is not UTF-8"},"id":null,"jsonrpc":"2.0"})"},
+        {R"({"id":2,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid Request: not a JSON-RPC 2.0 request"},"id":2,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid Request: not a JSON-RPC 2.0 request"},"id":null,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":3,"method":7})",
+         R"({"error":{"code":-32600,"message":"Invalid Request: not a JSON-RPC 2.0 request"},"id":3,"jsonrpc":"2.0"})"},
+        {R"(42)",
+         R"({"error":{"code":-32600,"message":"Invalid Request: not a JSON-RPC 2.0 request"},"id":null,"jsonrpc":"2.0"})"},
+        {R"([])",
+         R"({"error":{"code":-32600,"message":"Invalid Request: empty batch"},"id":null,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":"m","method":"resources/list"})",
+         R"({"error":{"code":-32601,"message":"Method not found: resources/list"},"id":"m","jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"computer_nope"}})",
+         R"({"error":{"code":-32602,"message":"Unknown tool: computer_nope"},"id":5,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"arguments":{}}})",
+         R"({"error":{"code":-32602,"message":"tools/call needs params with a tool name"},"id":6,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"computer_list_apps","arguments":"x"}})",
+         R"({"error":{"code":-32602,"message":"the arguments of a tool call must be an object"},"id":7,"jsonrpc":"2.0"})"},
+        {R"({"jsonrpc":"2.0","method":"notifications/whatever","params":{}})", ""},
+        {R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":999}})", ""},
+        {R"({"jsonrpc":"2.0","id":8,"result":{}})", ""},
+        {"   \t", ""},
+        {R"([{"jsonrpc":"2.0","id":9,"method":"ping"},{"jsonrpc":"2.0","method":"notifications/x"},{"jsonrpc":"2.0","id":10,"method":"nope"}])",
+         R"([{"id":9,"jsonrpc":"2.0","result":{}},{"error":{"code":-32601,"message":"Method not found: nope"},"id":10,"jsonrpc":"2.0"}])"},
+        {R"([{"jsonrpc":"2.0","method":"notifications/x"}])", ""},
+    };
+    Session session;
+    session.initialize();
+    int ping = 100;
+    for (const Case& c : cases) {
+        session.process().write_line(c.line);
+        // A ping after each case: the case's answer, if any, comes first, then the ping's.
+        session.process().send(request(++ping, "ping"));
+        if (!c.answer.empty()) {
+            EXPECT_EQ(session.next(), parse(c.answer)) << c.line;
+        }
+        EXPECT_EQ(session.next(),
+                  (Json{{"id", ping}, {"jsonrpc", "2.0"}, {"result", Json::object()}}))
+            << "after " << c.line;
+    }
+}
+
+TEST(McpBadInput, ArgumentsOutsideTheirSchemaReachTheHelperWhichDecides) {
+    Session session;
+    session.initialize();
+    Json result = session.call(1, "computer_get_state", {{"app", 7}, {"screenshot", "no"}});
+    EXPECT_EQ(result["isError"], true);
+    EXPECT_EQ(first_text(result),
+              "`app` is required (a bundle_id or name from computer_list_apps)");
+    // A wrongly typed flag counts as absent there, so the default (a screenshot) applies.
+    result = session.call(2, "computer_get_state", {{"app", "Settings"}, {"screenshot", "no"}});
+    EXPECT_FALSE(result.contains("isError"));
+    EXPECT_EQ(result["content"].back()["type"], "image");
+}
+
+TEST(McpToolCalls, ToolsListAndAStateThroughTheRealHelper) {
+    Session session;
+    session.initialize();
+    std::set<std::string> names;
+    const Json listed = session.ask(request(1, "tools/list"));
+    for (const Json& tool : listed["result"]["tools"]) {
+        names.insert(tool["name"].get<std::string>());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{
+                         "computer_action", "computer_click", "computer_drag", "computer_get_state",
+                         "computer_key", "computer_list_apps", "computer_open_app",
+                         "computer_permissions", "computer_resolve", "computer_scroll",
+                         "computer_set_value", "computer_steps", "computer_type"}));
+    Json state =
+        session.call(2, "computer_get_state", {{"app", "TextEdit"}, {"screenshot", false}});
+    ASSERT_EQ(state["content"].size(), 2u) << state;
+    Json summary = parse(first_text(state));
+    EXPECT_EQ(summary["app"]["name"], "TextEdit");
+    EXPECT_TRUE(std::string(summary["state_id"]).starts_with("s1.")) << summary;
+    EXPECT_TRUE(std::string(state["content"][1]["text"]).starts_with("window \"Untitled\" [1]"));
+}
+
+// The helper restarts after it was killed, the next call is served, and a state_id from
+// before the restart is no longer the new child's.
+TEST(McpChildLife, AKilledHelperIsStartedAgainWithANewTag) {
+    Session session;
+    session.initialize();
+    std::string before = parse(first_text(session.call(
+        1, "computer_get_state", {{"app", "Settings"}, {"screenshot", false}})))["state_id"];
+    auto children = mcp_test::children_of(session.process().pid());
+    ASSERT_EQ(children.size(), 1u);
+    ::kill(children[0], SIGKILL);
+    mcp_test::wait_until_ended(children[0]);  // it crashed between calls, not during one
+    Json result =
+        session.call(2, "computer_get_state", {{"app", "Settings"}, {"screenshot", false}});
+    ASSERT_FALSE(result.contains("isError")) << result;
+    std::string after = parse(first_text(result))["state_id"];
+    EXPECT_EQ(after.substr(0, 3), "s1.");  // the new child counts from s1 again
+    EXPECT_EQ(before.substr(0, 3), "s1.");
+    EXPECT_NE(after, before);  // but under another tag
+}
+
+TEST(McpChildLife, ACrashInTheMiddleOfACallFailsItAndTheNextCallWorks) {
+    Session session(true);
+    session.initialize();
+    std::string before =
+        parse(first_text(session.call(1, "computer_get_state", {{"app", "A"}})))["state_id"];
+    Json crashed = session.call(2, "computer_drag", {{"app", "A"}});
+    EXPECT_EQ(crashed["isError"], true);
+    EXPECT_TRUE(first_text(crashed).starts_with("the helper ended during this call")) << crashed;
+    Json next = session.call(3, "computer_click", {{"app", "A"}, {"state_id", before}});
+    EXPECT_FALSE(next.contains("isError")) << next;
+    EXPECT_EQ(session.children_started(), 2);
+    // The old child's identifier reached the new child as it was: it can match no "sN".
+    EXPECT_EQ(session.helper_requests().back()["args"]["state_id"], before);
+}
+
+TEST(McpChildLife, AHelperThatEndedByItselfIsReplacedAndTheCallAnsweredNormally) {
+    Session session(true);
+    session.initialize();
+    EXPECT_FALSE(session.call(1, "computer_key", {{"app", "A"}}).contains("isError"));
+    // The stand-in ended after that answer, as the helper does after its idle timeout.
+    Json next = session.call(2, "computer_click", {{"app", "A"}});
+    EXPECT_FALSE(next.contains("isError")) << next;
+    EXPECT_EQ(session.children_started(), 2);
+}
+
+TEST(McpSession, SessionTurnAndOperatorReachTheHelper) {
+    Session session(true);
+    session.initialize();
+    std::string state_id =
+        parse(first_text(session.call(1, "computer_get_state", {{"app", "A"}})))["state_id"];
+    session.call(2, "computer_click", {{"app", "A"}, {"element", "3"}, {"state_id", state_id}},
+                 {{"nivra/turn", "turn-1"}});
+    session.call(3, "computer_list_apps");
+    session.call(4, "computer_steps", {{"app", "A"}, {"steps", Json::array()}},
+                 {{"nivra/turn", "turn-2"}, {"other", 1}});
+    auto requests = session.helper_requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string helper_session = requests[0]["session"];
+    EXPECT_TRUE(helper_session.starts_with("mcp-"));
+    for (const Json& sent : requests) {
+        EXPECT_EQ(sent["session"], helper_session);
+        EXPECT_EQ(sent["operator"], "e2e-host");  // the client's name from initialize
+    }
+    EXPECT_FALSE(requests[0].contains("turn"));
+    EXPECT_EQ(requests[1]["turn"], "turn-1");
+    EXPECT_EQ(requests[2]["turn"], "turn-1");  // a turn holds until the next is marked
+    EXPECT_EQ(requests[3]["turn"], "turn-2");
+    // Arguments unchanged, but for the state_id that this child handed out.
+    EXPECT_EQ(requests[1]["args"], parse(R"({"app":"A","element":"3","state_id":"s1"})"));
+    EXPECT_EQ(requests[1]["tool"], "computer_click");
+    EXPECT_EQ(requests[2]["op"], "list_apps");
+}
+
+TEST(McpSession, TheOperatorOptionWinsOverTheClientsName) {
+    Session session(true, {"--operator", "Claude"});
+    session.initialize();
+    session.call(1, "computer_list_apps");
+    ASSERT_EQ(session.helper_requests().size(), 1u);
+    EXPECT_EQ(session.helper_requests()[0]["operator"], "Claude");
+}
+
+// A ping is answered while a call runs; a queued call that is cancelled never reaches the
+// helper; a running one that is cancelled has its late result dropped.
+TEST(McpCancellation, CancelledCallsAreNotAnswered) {
+    Session session(true);
+    session.initialize();
+    McpProcess& mcp = session.process();
+    mcp.send(request(10, "tools/call", call_params("computer_scroll", {{"app", "A"}})));  // 1 s
+    mcp.send(request(11, "tools/call", call_params("computer_click", {{"app", "queued"}})));
+    mcp.send({{"jsonrpc", "2.0"},
+              {"method", "notifications/cancelled"},
+              {"params", {{"requestId", 11}, {"reason", "changed my mind"}}}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.ask(request(12, "ping")), parse(R"({"id":12,"jsonrpc":"2.0","result":{}})"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "ping waited for the call";
+    mcp.send({{"jsonrpc", "2.0"},
+              {"method", "notifications/cancelled"},
+              {"params", {{"requestId", 10}}}});
+    mcp.send(request(13, "tools/call", call_params("computer_click", {{"app", "after"}})));
+    EXPECT_EQ(session.next()["id"], 13);  // neither 10 nor 11 is answered first
+    auto requests = session.helper_requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["tool"], "computer_scroll");
+    EXPECT_EQ(requests[1]["args"]["app"], "after");
+    EXPECT_FALSE(mcp.read(300ms).has_value());
+}
+
+// In MCP the end of the client's input is the end of the session: a call the helper is
+// running is still answered, calls not sent to it yet are dropped.
+TEST(McpClientGone, EndOfInputAnswersTheRunningCallAndDropsTheQueuedOnes) {
+    Session session(true);
+    session.initialize();
+    McpProcess& mcp = session.process();
+    mcp.send(request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})));  // 1 s
+    mcp.send(request(2, "tools/call", call_params("computer_click", {{"app", "A"}})));
+    std::this_thread::sleep_for(200ms);
+    mcp.close_input();
+    EXPECT_EQ(session.next()["id"], 1);
+    EXPECT_FALSE(mcp.read(500ms).has_value());
+    EXPECT_EQ(mcp.wait_for_exit(5s), 0);
+    ASSERT_EQ(session.helper_requests().size(), 1u);
+    EXPECT_EQ(session.helper_requests()[0]["tool"], "computer_scroll");
+}
+
+TEST(McpClientGone, EndOfInputDuringALongCallEndsTheServerWithoutWaitingForIt) {
+    Session session(true);
+    session.initialize();
+    McpProcess& mcp = session.process();
+    mcp.send(request(1, "tools/call", call_params("computer_get_state", {{"app", "A"}})));
+    session.next();  // the child is running
+    const pid_t helper = mcp_test::children_of(mcp.pid()).at(0);
+    // The stand-in takes a second over a scroll; stopped, it takes as long as we like, longer
+    // than the server's grace.
+    mcp.send(request(2, "tools/call", call_params("computer_scroll", {{"app", "A"}})));
+    std::this_thread::sleep_for(100ms);
+    ::kill(helper, SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    mcp.close_input();
+    auto status = mcp.wait_for_exit(6s);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    ::kill(helper, SIGCONT);  // it finishes the scroll, finds its input closed and ends
+}
+
+TEST(McpClientGone, AClosedOutputEndsTheServer) {
+    Session session(true);
+    session.initialize();
+    McpProcess& mcp = session.process();
+    mcp.close_output();
+    mcp.send(request(1, "ping"));  // its answer cannot be written
+    EXPECT_EQ(mcp.wait_for_exit(5s), 0);
+}
+
+}  // namespace
