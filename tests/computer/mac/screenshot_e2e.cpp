@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "computer/ffi/image.h"
-#include "computer/mac/capture_e2e_support.h"
 #include "computer/mac/screenshot_base64.h"
-#include "computer/mac/screenshot_jpeg_size.h"
+#include "support/desktop_and_helper.h"
+#include "support/pictures.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using capture_e2e::DesktopAndHelper;
-using capture_e2e::Scratch;
 using common::Json;
-using Bytes = std::vector<std::uint8_t>;
+using test_support::Bytes;
+using test_support::DesktopAndHelper;
+using test_support::Scratch;
 
 Bytes base64_decode(const std::string& text) {
     auto value = [](char c) -> int {
@@ -87,7 +88,7 @@ TEST(ScreenshotE2e, SipsShrinksWhenTheImageLibraryCannot) {
     DesktopAndHelper desktop("shots.json");
     ASSERT_TRUE(desktop.ready());
     // With the image library making no thumbnails, only sips can give the shrunk picture.
-    ASSERT_TRUE(desktop.person({{"op", "image_library"}, {"thumbnails", false}}));
+    ASSERT_TRUE(desktop.try_verb({{"op", "image_library"}, {"thumbnails", false}}));
     const Json state = desktop.get_state({{"app", "Shots"}, {"window", 7001}});
     ASSERT_TRUE(state.is_object()) << state;
     EXPECT_EQ(common::to_json(state["screenshot"]), R"({"height":800,"scale":1.6,"width":1280})");
@@ -133,7 +134,7 @@ TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
     // Without Screen Recording only the warning, and no capture folder is ever made.
     std::filesystem::remove_all(desktop.scratch().helper_tmp());
     ASSERT_TRUE(
-        desktop.person({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}}));
+        desktop.try_verb({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}}));
     state = desktop.get_state({{"app", "Shots"}});
     ASSERT_TRUE(state.is_object()) << state;
     EXPECT_EQ(common::to_json(state["warnings"]),
@@ -146,9 +147,9 @@ TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
 // Stand-in tools of the test's own in a folder the helper is pointed at.
 class OwnTools {
   public:
-    OwnTools() { std::filesystem::create_directories(scratch_.path() / "tools"); }
-    std::string dir() const { return (scratch_.path() / "tools").string(); }
-    std::string file(const std::string& name) const { return (scratch_.path() / name).string(); }
+    OwnTools() { std::filesystem::create_directories(folder_.path() / "tools"); }
+    std::string dir() const { return (folder_.path() / "tools").string(); }
+    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
     void write(const std::string& name, const Bytes& bytes) const {
         std::ofstream(file(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -162,21 +163,13 @@ class OwnTools {
     }
 
   private:
-    Scratch scratch_;
+    test_support::TempDir folder_{"own-tools"};
 };
-
-Bytes small_jpeg_with_app1(std::size_t app1_bytes) {
-    computer::ffi::DecodedImage image{320, 200, Bytes(320 * 200 * 3, 0x80)};
-    Bytes jpeg = computer::ffi::encode_jpeg(image, 0.8).value_or(Bytes{});
-    Bytes segment{0xFF, 0xE1, std::uint8_t((app1_bytes + 2) >> 8), std::uint8_t(app1_bytes + 2)};
-    segment.insert(segment.end(), app1_bytes, 'E');
-    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
-    return jpeg;
-}
 
 TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
     OwnTools tools;
-    const Bytes with_app1 = small_jpeg_with_app1(5000);
+    const Bytes with_app1 =
+        test_support::with_app1(test_support::flat_platform_jpeg(320, 200, 0x80), 5000, 'E');
     tools.write("app1.jpg", with_app1);
     tools.write("shot.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
                              'I',  'H', 'D', 'R', 0,    0,    1,    0x40, 0, 0, 0, 0xC8});
@@ -207,9 +200,8 @@ TEST(ScreenshotE2e, EmbeddedDefaultDesktopShowsTheBrowser) {
     Scratch scratch;
     std::filesystem::create_directories(scratch.helper_tmp());  // the desktop's folder goes there
     ::unsetenv("KOV_SIM_SOCKET");
-    capture_e2e::LineProcess helper({capture_e2e::bin("nivra-screen-helper"), "__computer"},
-                                    {{"KOV_HOME", (scratch.path() / "home").string()},
-                                     {"TMPDIR", scratch.helper_tmp().string()}});
+    test_support::Program helper({test_support::bin("nivra-screen-helper"), "__computer"},
+                                 scratch.environment(""));
     helper.write_line(
         R"({"id":1,"op":"tool","tool":"computer_get_state","session":"p","args":{"app":"Browser"}})");
     const auto line = helper.read_line();
@@ -221,7 +213,7 @@ TEST(ScreenshotE2e, EmbeddedDefaultDesktopShowsTheBrowser) {
     EXPECT_TRUE(state["tree"].get<std::string>().starts_with("window \"Example Domain\" [1]\n"));
     EXPECT_EQ(state["screenshot"]["width"], 1280);
     EXPECT_FALSE(picture_of(state).empty());
-    helper.stop();
+    helper.finish();
     for (const std::string& name : scratch.left_capture_dirs()) {
         EXPECT_FALSE(name.starts_with("kov-cu-")) << name;
     }
