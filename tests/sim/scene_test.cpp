@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "sim/launch.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ using common::Json;
 
 class SceneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "nivra-scene-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    std::string root;
+    test_support::TempDir dir{"nivra-scene"};
+    std::string root = dir.path().string();
 };
 
 Json app_with(Json window) {
