@@ -8,6 +8,7 @@
 
 #include "common/json.h"
 #include "support/desktop_process.h"
+#include "support/files.h"
 #include "support/run_program.h"
 #include "support/scenes.h"
 
@@ -37,8 +38,7 @@ TEST(Programs, APersonListsWindowsTakesAScreenshotAndActs) {
     std::string shot = (desktop.scratch().path() / "screen.jpg").string();
     RunResult taken = desktop.sim({"screenshot", shot});
     ASSERT_EQ(taken.exit_code, 0) << taken.err;
-    std::ifstream in(shot, std::ios::binary);
-    std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    const std::string jpeg = test_support::read_file(shot);
     ASSERT_GT(jpeg.size(), 10000u);
     EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8");
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "sim/launch.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,10 +107,9 @@ TEST_F(SceneTest, GeneratedElementsAreNumberedAndOffset) {
     EXPECT_EQ(links, (std::vector<std::pair<std::string, double>>{
                          {"Link 1", 10}, {"Link 2", 40}, {"Link 3", 70}}));
     // The bundle is a real folder with its Info.plist.
-    std::ifstream plist(root + "/Applications/A.app/Contents/Info.plist");
-    std::stringstream text;
-    text << plist.rdbuf();
-    EXPECT_NE(text.str().find("<key>CFBundleIdentifier</key>\n\t<string>a.b</string>"),
+    const std::string plist =
+        test_support::read_file(root + "/Applications/A.app/Contents/Info.plist");
+    EXPECT_NE(plist.find("<key>CFBundleIdentifier</key>\n\t<string>a.b</string>"),
               std::string::npos);
 }
 

@@ -1,27 +1,14 @@
 #include "support/run_program.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace test_support {
 
-namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-}  // namespace
-
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options) {
     TempDir dir("nivra-run");
     const std::filesystem::path in = dir.path() / "in", out = dir.path() / "out";
-    std::ofstream(in, std::ios::binary) << options.input;
+    write_file(in, options.input);
 
     Program program(ProgramSetup{.argv = argv,
                                  .env = options.env,
@@ -41,7 +28,7 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     }
     result.exit_code = status->code;
     result.signal = status->signal;
-    if (!options.close_stdout) result.out = slurp(out);
+    if (!options.close_stdout) result.out = read_file(out);
     result.err = program.err();
     return result;
 }

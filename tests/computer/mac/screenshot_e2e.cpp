@@ -12,6 +12,7 @@
 #include "computer/ffi/image.h"
 #include "computer/mac/screenshot_base64.h"
 #include "support/desktop_and_helper.h"
+#include "support/files.h"
 #include "support/pictures.h"
 #include "support/temp_dir.h"
 
@@ -151,15 +152,12 @@ class OwnTools {
     std::string dir() const { return (folder_.path() / "tools").string(); }
     std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
     void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        test_support::write_file(file(name), bytes);
     }
     // A `screencapture` that copies `picture` to its last argument.
     void screencapture_copies(const std::string& picture) const {
-        const std::string path = dir() + "/screencapture";
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do OUT=\"$a\"; done\ncp '"
-                            << file(picture) << "' \"$OUT\"\n";
-        ::chmod(path.c_str(), 0700);
+        test_support::write_tool_script(dir() + "/screencapture",
+                                        "cp '" + file(picture) + "' \"$OUT\"");
     }
 
   private:

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/json.h"
 #include "computer/ffi/image.h"
 #include "computer/mac/screenshot_base64.h"
+#include "support/files.h"
 #include "support/pictures.h"
 #include "support/temp_dir.h"
 
@@ -48,26 +48,20 @@ class ScreenshotTest : public testing::Test {
 
     fs::path file(const std::string& name) const { return root_ / "files" / name; }
     void write_file(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        test_support::write_file(file(name), bytes);
     }
     // A stand-in tool: a shell script that logs its arguments and then runs `body`
     // ($OUT is the last path argument of screencapture, the one after --out for sips).
     void tool(const std::string& name, const std::string& body) const {
-        const fs::path path = root_ / name;
-        std::ofstream(path) << "#!/bin/sh\n"
-                            << "printf '%s\\n' \"$@\" > '" << (root_ / (name + ".args")).string()
-                            << "'\n"
-                            << "for a in \"$@\"; do OUT=\"$a\"; done\n"
-                            << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
+        test_support::write_tool_script(
+            root_ / name,
+            "printf '%s\\n' \"$@\" > '" + (root_ / (name + ".args")).string() + "'\n" + body);
     }
     void screencapture_copies(const std::string& name, const std::string& then = "") const {
         tool("screencapture", "cp '" + file(name).string() + "' \"$OUT\"\n" + then);
     }
     std::string arguments_of(const std::string& name) const {
-        std::ifstream in(root_ / (name + ".args"));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return test_support::read_file(root_ / (name + ".args"));
     }
     bool capture_directories_left() const { return !fs::is_empty(root_ / "tmp"); }
 
