@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 using common::Json;
 using test_support::bin;
 using test_support::DesktopAndHelper;
+using test_support::error_of;
 using test_support::of_kind;
+using test_support::result_of;
 using test_support::run_program;
 using test_support::RunOptions;
 
@@ -28,16 +30,6 @@ constexpr const char* kPermissionMessage =
 
 std::string description(const Json& response) {
     return common::to_json(response);
-}
-
-Json result_of(const Json& response) {
-    EXPECT_TRUE(response.value("ok", false)) << description(response);
-    return response.value("result", Json());
-}
-
-std::string error_of(const Json& response) {
-    EXPECT_FALSE(response.value("ok", true)) << description(response);
-    return response.value("error", "");
 }
 
 Json resolved(const std::string& id, const std::string& name, bool running) {

@@ -20,11 +20,4 @@ void write_file(const std::filesystem::path& path, std::span<const std::uint8_t>
     write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void write_tool_script(const std::filesystem::path& path, std::string_view body) {
-    std::string script = "#!/bin/sh\nfor a in \"$@\"; do OUT=\"$a\"; done\n";
-    script.append(body).append("\n");
-    write_file(path, script);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
 }  // namespace test_support

@@ -17,8 +17,4 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// A stand-in tool at `path`: an executable shell script that sets $OUT to its last argument
-// and then runs `body`.
-void write_tool_script(const std::filesystem::path& path, std::string_view body);
-
 }  // namespace test_support

@@ -32,6 +32,16 @@ Json HelperProcess::get_state(Json args, const std::string& session) {
     return nullptr;
 }
 
+Json result_of(const Json& response) {
+    EXPECT_TRUE(response.value("ok", false)) << common::to_json(response);
+    return response.value("result", Json());
+}
+
+std::string error_of(const Json& response) {
+    EXPECT_FALSE(response.value("ok", true)) << common::to_json(response);
+    return response.value("error", "");
+}
+
 std::vector<Json> run_helper(const Environment& env, const std::vector<Json>& requests) {
     RunOptions options;
     options.env = env;

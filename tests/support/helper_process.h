@@ -27,6 +27,11 @@ class HelperProcess {
     int next_id_ = 0;
 };
 
+// The "result" of a response that must succeed, the "error" text of one that must fail (a
+// response of the other kind fails the calling test).
+common::Json result_of(const common::Json& response);
+std::string error_of(const common::Json& response);
+
 // A helper process of its own answering `requests` in order, then the end of its input: its
 // responses, one for each request, after an exit status of 0.
 std::vector<common::Json> run_helper(const Environment& env,

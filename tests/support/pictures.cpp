@@ -82,6 +82,29 @@ Bytes flat_platform_jpeg(int width, int height, std::uint8_t grey) {
     return computer::ffi::encode_jpeg(image, 0.8).value_or(Bytes{});
 }
 
+Bytes base64_bytes(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    Bytes out;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) break;
+        group = (group << 6) | std::uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(std::uint8_t(group >> bits));
+        }
+    }
+    return out;
+}
+
 void append_segment(Bytes& out, std::uint8_t marker, std::size_t payload, std::uint8_t fill) {
     const std::size_t length = payload + 2;
     out.insert(out.end(), {0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)});

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/render/image.h"
@@ -28,6 +29,10 @@ Bytes jpeg_of(const sim::render::Image& image, int quality = 90);
 // `grey` when given.
 Bytes platform_jpeg(int width, int height);
 Bytes flat_platform_jpeg(int width, int height, std::uint8_t grey);
+
+// The bytes of a picture sent as base64 text (read up to the first character that is not of
+// the alphabet, so padding ends it).
+Bytes base64_bytes(const std::string& text);
 
 // JPEG structure, byte by byte.
 // A marker segment of `payload` bytes of `fill`.

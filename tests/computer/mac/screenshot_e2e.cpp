@@ -3,48 +3,23 @@
 // stand-in tools of the test's own show what becomes of odd pictures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "computer/ffi/image.h"
 #include "computer/mac/screenshot_base64.h"
 #include "support/desktop_and_helper.h"
-#include "support/files.h"
 #include "support/pictures.h"
-#include "support/temp_dir.h"
+#include "support/stand_in_tools.h"
 
 namespace {
 
 using common::Json;
+using test_support::base64_bytes;
 using test_support::Bytes;
 using test_support::DesktopAndHelper;
 using test_support::Scratch;
-
-Bytes base64_decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        return c == '+' ? 62 : c == '/' ? 63 : -1;
-    };
-    Bytes out;
-    std::uint32_t group = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = value(c);
-        if (v < 0) break;
-        group = (group << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(std::uint8_t(group >> bits));
-        }
-    }
-    return out;
-}
 
 // The picture of a state, checked to be one decodable JPEG of the size the state gives.
 Bytes picture_of(const Json& state) {
@@ -52,7 +27,7 @@ Bytes picture_of(const Json& state) {
     if (!state.contains("images")) return {};
     EXPECT_EQ(state["images"].size(), 1u);
     EXPECT_EQ(state["images"][0]["mime_type"], "image/jpeg");
-    const Bytes jpeg = base64_decode(state["images"][0]["data"].get<std::string>());
+    const Bytes jpeg = base64_bytes(state["images"][0]["data"].get<std::string>());
     const auto size = computer::ffi::decoded_pixel_size(jpeg);
     EXPECT_TRUE(size.has_value());
     if (size) {
@@ -145,27 +120,8 @@ TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
     EXPECT_FALSE(std::filesystem::exists(desktop.scratch().helper_tmp()));
 }
 
-// Stand-in tools of the test's own in a folder the helper is pointed at.
-class OwnTools {
-  public:
-    OwnTools() { std::filesystem::create_directories(folder_.path() / "tools"); }
-    std::string dir() const { return (folder_.path() / "tools").string(); }
-    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
-    void write(const std::string& name, const Bytes& bytes) const {
-        test_support::write_file(file(name), bytes);
-    }
-    // A `screencapture` that copies `picture` to its last argument.
-    void screencapture_copies(const std::string& picture) const {
-        test_support::write_tool_script(dir() + "/screencapture",
-                                        "cp '" + file(picture) + "' \"$OUT\"");
-    }
-
-  private:
-    test_support::TempDir folder_{"own-tools"};
-};
-
 TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
-    OwnTools tools;
+    test_support::StandInTools tools;
     const Bytes with_app1 =
         test_support::with_app1(test_support::flat_platform_jpeg(320, 200, 0x80), 5000, 'E');
     tools.write("app1.jpg", with_app1);

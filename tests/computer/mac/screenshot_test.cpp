@@ -1,7 +1,6 @@
 #include "computer/mac/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "computer/mac/screenshot_base64.h"
 #include "support/files.h"
 #include "support/pictures.h"
+#include "support/stand_in_tools.h"
 #include "support/temp_dir.h"
 
 namespace {
