@@ -53,6 +53,9 @@ DesktopProcess::DesktopProcess(const std::string& scene)
                 "--root", scratch_.root()}) {
     // It says where it serves once it does.
     announcement_ = process_.read_line(kAnswerTimeout).value_or("");
+    if (!ready())
+        ADD_FAILURE() << "nivra-sim-desktop does not serve: \"" << announcement_ << "\" "
+                      << (process_.started() ? process_.err() : process_.error());
 }
 
 DesktopProcess::~DesktopProcess() {
