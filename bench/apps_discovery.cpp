@@ -7,61 +7,17 @@
 //
 //   build/bench/bench_apps_discovery
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
 #include "computer/list_apps.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_windows.h"
-#include "platform/sim/in_process_desktop.h"
-#include "sim/desktop.h"
 #include "sim/scene.h"
-#include "sim/socket_server.h"
+#include "support/scenes.h"
+#include "support/served_desktop.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A desktop served on a socket under a scratch folder, removed with it.
-class ServedDesktop {
-  public:
-    explicit ServedDesktop(common::Result<sim::Model> (*build)(const std::string& root)) {
-        std::string pattern = (fs::temp_directory_path() / "bench-apps-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        fs::create_directories(folder_ / "root");
-        auto model = build((folder_ / "root").string());
-        if (!model) {
-            error_ = model.error().render();
-            return;
-        }
-        desktop_ = std::make_unique<sim::Desktop>(std::move(*model));
-        auto server = sim::SocketServer::start(*desktop_, (folder_ / "desktop.sock").string());
-        if (!server) {
-            error_ = server.error().render();
-            return;
-        }
-        server_ = std::move(*server);
-        ::setenv("KOV_SIM_SOCKET", server_->path().c_str(), 1);
-        // Drops connections to an earlier desktop.
-        platform::sim::use_in_process_desktop(nullptr);
-    }
-    ~ServedDesktop() {
-        server_.reset();
-        desktop_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    const std::string& error() const { return error_; }
-
-  private:
-    fs::path folder_;
-    std::unique_ptr<sim::Desktop> desktop_;
-    std::unique_ptr<sim::SocketServer> server_;
-    std::string error_;
-};
+using test_support::ServedDesktop;
 
 common::Result<sim::Model> fifty_apps(const std::string& root) {
     common::Json apps = common::Json::array();
@@ -80,14 +36,9 @@ common::Result<sim::Model> fifty_apps(const std::string& root) {
     return sim::build_scene(common::Json{{"apps", apps}}, root);
 }
 
-common::Result<sim::Model> default_scene(const std::string& root) {
-    const fs::path scene = fs::path(NIVRA_SOURCE_DIR) / "sim" / "scenes" / "default.json";
-    return sim::load_scene(scene.string(), root);
-}
-
 void BM_RunningApps50x5(benchmark::State& state) {
     ServedDesktop desktop(fifty_apps);
-    if (!desktop.error().empty()) {
+    if (!desktop.ready()) {
         state.SkipWithError(desktop.error().c_str());
         return;
     }
@@ -103,8 +54,8 @@ void BM_RunningApps50x5(benchmark::State& state) {
 BENCHMARK(BM_RunningApps50x5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ListAppsDefaultScene(benchmark::State& state) {
-    ServedDesktop desktop(default_scene);
-    if (!desktop.error().empty()) {
+    ServedDesktop desktop(test_support::default_scene());
+    if (!desktop.ready()) {
         state.SkipWithError(desktop.error().c_str());
         return;
     }

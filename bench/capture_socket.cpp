@@ -3,22 +3,17 @@
 // screenshot. Every element costs one round trip to the simulated desktop, served in this
 // process on its own threads. The goal is under one second per capture.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/json.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/get_state.h"
 #include "computer/mac/state_store.h"
-#include "sim/desktop.h"
-#include "sim/socket_server.h"
+#include "support/served_desktop.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using common::Json;
 
 // 400 rows, each a group of 49 bare groups and one link whose line takes about 250 bytes:
@@ -46,36 +41,12 @@ Json big_page_scene() {
     return {{"front", "com.example.big"}, {"apps", Json::array({app})}};
 }
 
-class ServedScene {
-  public:
-    ServedScene() {
-        std::string pattern = (fs::temp_directory_path() / "capture-bench-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        fs::create_directories(folder_ / "root");
-        std::ofstream(folder_ / "scene.json") << common::to_json(big_page_scene());
-        auto desktop = sim::Desktop::from_scene((folder_ / "scene.json").string(),
-                                                (folder_ / "root").string());
-        if (!desktop) throw std::runtime_error(desktop.error().render());
-        desktop_ = std::move(*desktop);
-        auto server = sim::SocketServer::start(*desktop_, (folder_ / "desktop.sock").string());
-        if (!server) throw std::runtime_error(server.error().render());
-        server_ = std::move(*server);
-        ::setenv("KOV_SIM_SOCKET", server_->path().c_str(), 1);
-    }
-    ~ServedScene() {
-        server_.reset();
-        desktop_.reset();
-        fs::remove_all(folder_);
-    }
-
-  private:
-    fs::path folder_;
-    std::unique_ptr<sim::Desktop> desktop_;
-    std::unique_ptr<sim::SocketServer> server_;
-};
-
 void BM_CaptureOverSocket(benchmark::State& state) {
-    static ServedScene scene;
+    static test_support::ServedDesktop scene(test_support::built_from(big_page_scene()));
+    if (!scene.ready()) {
+        state.SkipWithError(scene.error().c_str());
+        return;
+    }
     computer::mac::StateStore store;
     const computer::mac::AppInfo app{
         .name = "Big", .bundle_id = "com.example.big", .aliases = {}, .pid = 901};

@@ -3,24 +3,17 @@
 // over the Unix socket and handed to a desktop in this process; and the resident memory of
 // nivra-sim-desktop serving the default scene. Goals: at least 50 000 calls per second, the
 // walk under 1 s, the desktop under 50 MB.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "computer/ffi/accessibility.h"
-#include "platform/sim/in_process_desktop.h"
-#include "sim/client/call.h"
-#include "sim/desktop.h"
-#include "sim/scene.h"
-#include "sim/socket_server.h"
+#include "computer/ffi/quartz.h"
+#include "support/desktop_process.h"
+#include "support/scenes.h"
+#include "support/served_desktop.h"
 
 namespace {
 
@@ -99,27 +92,15 @@ long resident_kb(pid_t pid) {
     return -1;
 }
 
-void desktop_memory(const std::string& folder) {
-    std::string socket = folder + "/default.sock";
-    std::string program = NIVRA_BIN_DIR;
-    program += "/nivra-sim-desktop";
-    std::string scene = NIVRA_SOURCE_DIR;
-    scene += "/sim/scenes/default.json";
-    pid_t child = ::fork();
-    if (child == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execl(program.c_str(), program.c_str(), "--scene", scene.c_str(), "--socket",
-                socket.c_str(), "--root", (folder + "/default-root").c_str(), nullptr);
-        ::_exit(127);
+void desktop_memory() {
+    test_support::DesktopProcess desktop(test_support::default_scene());
+    if (!desktop.ready()) {
+        std::fprintf(stderr, "nivra-sim-desktop did not start: %s\n", desktop.err().c_str());
+        return;
     }
-    ::setenv("KOV_SIM_SOCKET", socket.c_str(), 1);
-    platform::sim::use_in_process_desktop(nullptr);
-    sim::client::Reply up;
-    for (int i = 0; i < 100 && !up.ok(); ++i) {
-        ::usleep(20000);
-        up = sim::client::call(Json{{"op", "windows"}});
-    }
+    test_support::reach_desktop_at(desktop.socket());
+    computer::ffi::copy_on_screen_windows();  // the desktop has answered a first call
+    const pid_t child = desktop.pid();
     long before = resident_kb(child);
     // Walk the browser's whole web page once, as a capture would.
     Cf app = ax_application_element(540);
@@ -143,34 +124,23 @@ void desktop_memory(const std::string& folder) {
         "nivra-sim-desktop, default scene: %ld kB resident at start, %ld kB after walking %zu "
         "elements\n",
         before, resident_kb(child), visited);
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace
 
 int main() {
-    std::string folder = std::filesystem::temp_directory_path() / "nivra-bench-XXXXXX";
-    if (!::mkdtemp(folder.data())) return 1;
-    std::filesystem::create_directories(folder + "/root");
-    auto model = sim::build_scene(big_scene(), folder + "/root");
-    if (!model) {
-        std::fprintf(stderr, "%s\n", model.error().render().c_str());
-        return 1;
+    {
+        test_support::ServedDesktop desktop(test_support::built_from(big_scene()));
+        if (!desktop.ready()) {
+            std::fprintf(stderr, "%s\n", desktop.error().c_str());
+            return 1;
+        }
+        attribute_calls("socket");
+        walk("socket");
+        desktop.reach(test_support::Reach::in_process);
+        attribute_calls("in-process");
+        walk("in-process");
     }
-    sim::Desktop desktop(std::move(*model));
-    auto server = sim::SocketServer::start(desktop, folder + "/bench.sock");
-    if (!server) return 1;
-    ::setenv("KOV_SIM_SOCKET", (*server)->path().c_str(), 1);
-    platform::sim::use_in_process_desktop(nullptr);
-    attribute_calls("socket");
-    walk("socket");
-    platform::sim::use_in_process_desktop(&desktop);
-    attribute_calls("in-process");
-    walk("in-process");
-    platform::sim::use_in_process_desktop(nullptr);
-    server->reset();
-    desktop_memory(folder);
-    std::filesystem::remove_all(folder);
+    desktop_memory();
     return 0;
 }

@@ -43,7 +43,7 @@ struct World {
         folder = ::mkdtemp(pattern.data());
         ::setenv("KOV_HOME", (folder / "home").c_str(), 1);
         desktop = std::move(*sim::Desktop::from_scene(
-            std::string(NIVRA_SOURCE_DIR) + "/sim/scenes/test/small.json", folder.string()));
+            std::string(NIVRA_SOURCE_DIR) + "/tests/scenes/small.json", folder.string()));
         server = std::move(*sim::SocketServer::start(*desktop, (folder / "d.sock").string()));
         ::setenv("KOV_SIM_SOCKET", (folder / "d.sock").c_str(), 1);
         main_loop = std::thread([this] {

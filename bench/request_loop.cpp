@@ -3,17 +3,13 @@
 // answers to a file, each answer written and flushed on its own.
 //
 //   build/bench/bench_request_loop [path-to-nivra-screen-helper]
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/program.h"
 
 namespace {
 
@@ -32,8 +28,13 @@ std::string request_file() {
 
 double run_once(const std::string& helper, const std::string& input) {
     auto start = std::chrono::steady_clock::now();
-    std::string command = helper + " __computer < " + input + " > /tmp/nivra-bench-answers.jsonl";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "helper failed\n");
+    test_support::ProgramSetup setup;
+    setup.argv = {helper, "__computer"};
+    setup.input_file = input;
+    setup.output_file = "/tmp/nivra-bench-answers.jsonl";
+    test_support::Program run(setup);
+    const auto status = run.wait(std::chrono::minutes(5));
+    if (!status || status->code != 0) std::fprintf(stderr, "helper failed\n");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -47,31 +48,21 @@ long resident_kib(pid_t pid) {
 }
 
 long idle_resident_kib(const std::string& helper) {
-    int input[2];
-    if (::pipe(input) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(input[0], 0);
-        ::close(input[1]);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execl(helper.c_str(), helper.c_str(), "__computer", nullptr);
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    const char request[] = "{\"id\":1,\"op\":\"x\"}\n";
-    (void)::write(input[1], request, sizeof request - 1);
+    test_support::ProgramSetup setup;
+    setup.argv = {helper, "__computer"};
+    setup.output_file = "/dev/null";
+    test_support::Program idle(setup);
+    idle.write_line(R"({"id":1,"op":"x"})");
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    long kib = resident_kib(pid);
-    ::close(input[1]);
-    ::waitpid(pid, nullptr, 0);
+    const long kib = resident_kib(idle.pid());
+    idle.finish();
     return kib;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string helper = argc > 1 ? argv[1] : std::string(NIVRA_BIN_DIR) + "/nivra-screen-helper";
+    std::string helper = argc > 1 ? argv[1] : test_support::bin("nivra-screen-helper");
     std::string input = request_file();
     double best = 1e9;
     for (int i = 0; i < 5; ++i) best = std::min(best, run_once(helper, input));

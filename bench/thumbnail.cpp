@@ -3,40 +3,18 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "computer/ffi/image.h"
-#include "sim/render/image.h"
-#include "sim/render/jpeg.h"
+#include "support/pictures.h"
 
 namespace {
 
-// Something like a photograph: soft colour fields, a few sharp edges and sensor noise, so
-// the encoder has real work (flat test pictures compress unrealistically well).
+// A photograph-like picture, so the encoder has real work.
 const std::vector<std::uint8_t>& noisy_photo() {
-    static const std::vector<std::uint8_t> jpeg = [] {
-        sim::render::Image image(1600, 1000);
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0.0, 14.0);
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                const double u = x / 1600.0, v = y / 1000.0;
-                double r = 120 + 90 * std::sin(u * 7.0 + v * 3.0);
-                double g = 110 + 80 * std::cos(u * 4.0 - v * 9.0);
-                double b = 100 + 70 * std::sin((u + v) * 11.0);
-                if ((x / 97 + y / 61) % 5 == 0) r = 255 - r;  // edges
-                const auto px = [&](double c) {
-                    return static_cast<std::uint8_t>(std::clamp(c + noise(random), 0.0, 255.0));
-                };
-                image.set(x, y, {px(r), px(g), px(b)});
-            }
-        }
-        return sim::render::encode_jpeg(image, 92).value();
-    }();
+    static const std::vector<std::uint8_t> jpeg =
+        test_support::jpeg_of(test_support::noisy_photo(1600, 1000), 92);
     return jpeg;
 }
 

@@ -1,27 +1,21 @@
 // The helper executable as its daemon starts it: command line, parent check, and the wire.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "support/files.h"
 #include "support/run_program.h"
 #include "support/tsv.h"
 
 namespace {
 
 using test_support::bin;
+using test_support::read_file;
 using test_support::run_program;
 using test_support::RunOptions;
 
 const std::string kUsage = "nivra-screen-helper: only `__computer` is supported\n";
 
-std::string helper() { return bin("nivra-screen-helper"); }
-
-std::string file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string helper() {
+    return bin("nivra-screen-helper");
 }
 
 TEST(HelperCommandLine, AnythingButExactlyComputerIsUsage) {
@@ -53,7 +47,8 @@ TEST(HelperCommandLine, RefusesAStartWithoutALiveParent) {
     if (probe.exit_code != 0) GTEST_SKIP() << "PID namespaces are not available: " << probe.err;
     RunOptions options;
     options.input = "{\"id\":1}\n";
-    auto result = run_program({"/usr/bin/unshare", "--pid", "--fork", helper(), "__computer"}, options);
+    auto result =
+        run_program({"/usr/bin/unshare", "--pid", "--fork", helper(), "__computer"}, options);
     EXPECT_EQ(result.exit_code, 126);
     EXPECT_EQ(result.err, "kov __computer: only kov's daemon starts this\n");
     EXPECT_EQ(result.out, "");
@@ -61,23 +56,25 @@ TEST(HelperCommandLine, RefusesAStartWithoutALiveParent) {
 
 TEST(HelperWire, AnswersTheReferenceStreamByteForByte) {
     RunOptions options;
-    options.input = file(test_support::vector_path("json-wire/public.in"));
+    options.input = read_file(test_support::vector_path("json-wire/public.in"));
     ASSERT_FALSE(options.input.empty());
     auto result = run_program({helper(), "__computer"}, options);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.out, file(test_support::vector_path("json-wire/public.out")));
+    EXPECT_EQ(result.out, read_file(test_support::vector_path("json-wire/public.out")));
     EXPECT_EQ(result.err, "");
 }
 
 TEST(HelperWire, AnswersQueuedLinesThenExitsAtEndOfInput) {
     RunOptions options;
-    for (int i = 0; i < 1000; ++i) options.input += "{\"id\":" + std::to_string(i) + ",\"op\":\"x\"}\n";
+    for (int i = 0; i < 1000; ++i)
+        options.input += "{\"id\":" + std::to_string(i) + ",\"op\":\"x\"}\n";
     options.input += "{\"id\":\"last, without newline\"}";
     auto result = run_program({helper(), "__computer"}, options);
     EXPECT_EQ(result.exit_code, 0);
     std::string expected;
     for (int i = 0; i < 1000; ++i) {
-        expected += "{\"error\":\"unknown op `x`\",\"id\":" + std::to_string(i) + ",\"ok\":false}\n";
+        expected +=
+            "{\"error\":\"unknown op `x`\",\"id\":" + std::to_string(i) + ",\"ok\":false}\n";
     }
     expected += "{\"error\":\"unknown op ``\",\"id\":\"last, without newline\",\"ok\":false}\n";
     EXPECT_EQ(result.out, expected);
@@ -91,9 +88,11 @@ TEST(HelperWire, HostileInputNeverCrashesOrLosesALaterAnswer) {
     };
     const Case cases[] = {
         {"100 000 nested brackets", std::string(100000, '['),
-         "{\"error\":\"bad request: recursion limit exceeded at line 1 column 128\",\"id\":null,\"ok\":false}\n"},
+         "{\"error\":\"bad request: recursion limit exceeded at line 1 column "
+         "128\",\"id\":null,\"ok\":false}\n"},
         {"NUL bytes", std::string("{\"id\":\"a\0b\"}\0", 13),
-         "{\"error\":\"bad request: control character (\\\\u0000-\\\\u001F) found while parsing a string at line 1 column 9\",\"id\":null,\"ok\":false}\n"},
+         "{\"error\":\"bad request: control character (\\\\u0000-\\\\u001F) found while parsing a "
+         "string at line 1 column 9\",\"id\":null,\"ok\":false}\n"},
         {"a 100 MB line", "{\"id\":\"" + std::string(100 << 20, 'x') + "\"",
          "{\"error\":\"bad request: EOF while parsing an object at line 1 column " +
              std::to_string((100 << 20) + 8) + "\",\"id\":null,\"ok\":false}\n"},
@@ -104,7 +103,8 @@ TEST(HelperWire, HostileInputNeverCrashesOrLosesALaterAnswer) {
         options.input = c.line + "\n{\"id\":2,\"op\":\"after\"}\n";
         auto result = run_program({helper(), "__computer"}, options);
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(result.out, c.answer + "{\"error\":\"unknown op `after`\",\"id\":2,\"ok\":false}\n");
+        EXPECT_EQ(result.out,
+                  c.answer + "{\"error\":\"unknown op `after`\",\"id\":2,\"ok\":false}\n");
     }
 }
 

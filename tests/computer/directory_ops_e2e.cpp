@@ -1,5 +1,5 @@
-// The directory operations through the real helper binary, against desktops started from the
-// scenes in tests/computer/scenes, and the stand-in `mdfind` and `open` they run.
+// The directory operations through the real helper binary, against desktops started from test
+// scenes, and the stand-in `mdfind` and `open` they run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/json.h"
-#include "computer/mac/capture_e2e_support.h"
 #include "sim/bundle_writer.h"
+#include "support/desktop_and_helper.h"
 #include "support/run_program.h"
 
 namespace {
@@ -17,6 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using common::Json;
 using test_support::bin;
+using test_support::DesktopAndHelper;
+using test_support::error_of;
+using test_support::of_kind;
+using test_support::result_of;
 using test_support::run_program;
 using test_support::RunOptions;
 
@@ -24,119 +28,8 @@ constexpr const char* kPermissionMessage =
     "permission_missing: accessibility. Grant this app Accessibility in System Settings → "
     "Privacy & Security (computer.permissions {request: true} opens it).";
 
-// A desktop process serving one of this folder's scenes, with a scratch home for the helper.
-class SceneDesktop {
-  public:
-    explicit SceneDesktop(const std::string& scene)
-        : socket_((scratch_.path() / "desktop.sock").string()),
-          desktop_({bin("nivra-sim-desktop"), "--scene",
-                    (fs::path(NIVRA_SOURCE_DIR) / "tests/computer/scenes" / scene).string(),
-                    "--socket", socket_, "--root", root()}) {
-        ready_ = desktop_.read_line(std::chrono::seconds(20))
-                     .value_or("")
-                     .starts_with("KOV_SIM_SOCKET=");
-    }
-
-    bool ready() const { return ready_; }
-    std::string root() const { return (scratch_.path() / "root").string(); }
-    std::string home() const { return (scratch_.path() / "home").string(); }
-
-    std::map<std::string, std::string> environment() const {
-        return {{"KOV_SIM_SOCKET", socket_},
-                {"KOV_HOME", (scratch_.path() / "home" / ".kov").string()},
-                {"HOME", home()},
-                {"TMPDIR", (scratch_.path() / "tmp").string()}};
-    }
-
-    // One helper process answering `requests` in order; its responses.
-    std::vector<Json> helper(const std::vector<Json>& requests) const {
-        RunOptions options;
-        options.env = environment();
-        for (const Json& request : requests) options.input += common::to_json(request) + "\n";
-        auto ran = run_program({bin("nivra-screen-helper"), "__computer"}, options);
-        EXPECT_EQ(ran.exit_code, 0) << ran.err;
-        std::vector<Json> responses;
-        std::string_view out = ran.out;
-        while (!out.empty()) {
-            std::size_t end = out.find('\n');
-            auto parsed = common::parse_json(out.substr(0, end));
-            EXPECT_TRUE(parsed.has_value()) << out.substr(0, end);
-            responses.push_back(parsed ? *parsed : Json());
-            out = end == std::string_view::npos ? std::string_view() : out.substr(end + 1);
-        }
-        EXPECT_EQ(responses.size(), requests.size());
-        return responses;
-    }
-
-    Json ask(const std::string& op, Json args = Json::object()) const {
-        auto responses = helper({Json{{"id", 1}, {"op", op}, {"args", std::move(args)}}});
-        return responses.empty() ? Json() : responses.front();
-    }
-
-    // A person's control verb or a look at the desktop, through `nivra-sim call`.
-    Json person(const Json& request) const {
-        RunOptions options;
-        options.env = environment();
-        auto ran = run_program({bin("nivra-sim"), "call", common::to_json(request)}, options);
-        EXPECT_EQ(ran.exit_code, 0) << ran.err;
-        Json lines = Json::array();
-        std::string_view out = ran.out;
-        while (!out.empty()) {
-            std::size_t end = out.find('\n');
-            if (auto parsed = common::parse_json(out.substr(0, end))) lines.push_back(*parsed);
-            out = end == std::string_view::npos ? std::string_view() : out.substr(end + 1);
-        }
-        return lines;
-    }
-
-    // The event-log entries added since the last call.
-    std::vector<Json> new_log() {
-        std::vector<Json> entries;
-        for (const Json& entry : person(Json{{"op", "log"}, {"since", seen_}})) {
-            seen_ = std::max<std::int64_t>(seen_, entry.value("seq", 0));
-            entries.push_back(entry);
-        }
-        return entries;
-    }
-
-    test_support::RunResult tool(const std::string& name, const std::vector<std::string>& args,
-                                 std::map<std::string, std::string> env_changes = {}) const {
-        RunOptions options;
-        options.env = environment();
-        for (auto& [key, value] : env_changes) options.env[key] = value;
-        std::vector<std::string> argv = {bin(name)};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run_program(argv, options);
-    }
-
-  private:
-    capture_e2e::Scratch scratch_;
-    std::string socket_;
-    capture_e2e::LineProcess desktop_;
-    bool ready_ = false;
-    std::int64_t seen_ = 0;
-};
-
 std::string description(const Json& response) {
     return common::to_json(response);
-}
-
-std::vector<Json> of_kind(const std::vector<Json>& entries, const std::string& kind) {
-    std::vector<Json> found;
-    for (const Json& entry : entries) {
-        if (entry.value("kind", "") == kind) found.push_back(entry);
-    }
-    return found;
-}
-
-Json result_of(const Json& response) {
-    EXPECT_TRUE(response.value("ok", false)) << description(response);
-    return response.value("result", Json());
-}
-
-std::string error_of(const Json& response) {
-    EXPECT_FALSE(response.value("ok", true)) << description(response);
-    return response.value("error", "");
 }
 
 Json resolved(const std::string& id, const std::string& name, bool running) {
@@ -156,7 +49,7 @@ std::string not_installed(const std::string& app) {
 class DiscoveryScene : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        desktop_ = new SceneDesktop("apps_discovery.json");
+        desktop_ = new DesktopAndHelper("apps_discovery.json");
         ASSERT_TRUE(desktop_->ready());
         add_odd_bundles(*desktop_);
     }
@@ -166,7 +59,7 @@ class DiscoveryScene : public ::testing::Test {
     }
 
     // Bundles no scene can describe: broken, upper-case, not UTF-8, in the home folder.
-    static void add_odd_bundles(const SceneDesktop& desktop) {
+    static void add_odd_bundles(const DesktopAndHelper& desktop) {
         const std::string apps = desktop.root() + "/Applications";
         auto bundle = [](const std::string& dir,
                          std::vector<std::pair<std::string, std::string>> info) {
@@ -185,10 +78,10 @@ class DiscoveryScene : public ::testing::Test {
         std::ofstream(apps + "/Stray.app") << "not a folder";
     }
 
-    static SceneDesktop* desktop_;
+    static DesktopAndHelper* desktop_;
 };
 
-SceneDesktop* DiscoveryScene::desktop_ = nullptr;
+DesktopAndHelper* DiscoveryScene::desktop_ = nullptr;
 
 TEST_F(DiscoveryScene, ListAppsShowsAppsWithCountedWindowsFrontMostFirst) {
     Json apps = result_of(desktop_->ask("list_apps")).value("apps", Json::array());
@@ -335,9 +228,9 @@ TEST_F(DiscoveryScene, ResolveInstalledSearchesTheFoldersThenSpotlight) {
 }
 
 TEST(DirectoryOpsE2e, AHungAppIsListedWithItsCountedWindows) {
-    SceneDesktop desktop("apps_discovery.json");
+    DesktopAndHelper desktop("apps_discovery.json");
     ASSERT_TRUE(desktop.ready());
-    desktop.person(Json{{"op", "hang"}, {"pid", 777}, {"seconds", 30}});
+    desktop.verb(Json{{"op", "hang"}, {"pid", 777}, {"seconds", 30}});
     const auto started = std::chrono::steady_clock::now();
     Json apps = result_of(desktop.ask("list_apps")).value("apps", Json::array());
     const auto took = std::chrono::steady_clock::now() - started;
@@ -355,7 +248,7 @@ TEST(DirectoryOpsE2e, AHungAppIsListedWithItsCountedWindows) {
 }
 
 TEST(DirectoryOpsE2e, PermissionsAskOnlyForWhatIsMissingAndOpenItsPage) {
-    SceneDesktop desktop("apps_permissions.json");
+    DesktopAndHelper desktop("apps_permissions.json");
     ASSERT_TRUE(desktop.ready());
     const Json denied = {{"accessibility", "denied"}, {"screen_recording", "denied"}};
     const std::string accessibility_page =
@@ -402,7 +295,7 @@ TEST(DirectoryOpsE2e, PermissionsAskOnlyForWhatIsMissingAndOpenItsPage) {
     EXPECT_EQ(urls, std::vector<std::string>{screen_page});
 
     // Both granted: nothing opens.
-    desktop.person(Json{{"op", "permission"}, {"name", "screen_recording"}, {"on", true}});
+    desktop.verb(Json{{"op", "permission"}, {"name", "screen_recording"}, {"on", true}});
     EXPECT_EQ(result_of(desktop.ask("permissions", request)),
               (Json{{"accessibility", "granted"}, {"screen_recording", "granted"}}));
     look();
@@ -412,7 +305,7 @@ TEST(DirectoryOpsE2e, PermissionsAskOnlyForWhatIsMissingAndOpenItsPage) {
 }
 
 TEST(StandInTools, OpenLaunchesActivatesAndRecordsLinks) {
-    SceneDesktop desktop("apps_launch.json");
+    DesktopAndHelper desktop("apps_launch.json");
     ASSERT_TRUE(desktop.ready());
     auto resolve = [&](const std::string& app) { return desktop.ask("resolve", {{"app", app}}); };
 
@@ -456,7 +349,7 @@ TEST(StandInTools, OpenLaunchesActivatesAndRecordsLinks) {
 }
 
 TEST(StandInTools, MdfindPrintsMatchingBundlesAnywhereUnderTheRoot) {
-    SceneDesktop desktop("apps_discovery.json");
+    DesktopAndHelper desktop("apps_discovery.json");
     ASSERT_TRUE(desktop.ready());
     auto found = [&](const std::string& query) {
         auto ran = desktop.tool("mdfind", {query});

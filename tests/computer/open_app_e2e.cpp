@@ -8,66 +8,42 @@
 #include <thread>
 
 #include "common/json.h"
-#include "computer/mac/capture_e2e_support.h"
+#include "support/desktop_process.h"
+#include "support/helper_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using capture_e2e::bin;
-using capture_e2e::LineProcess;
 using common::Json;
 using Clock = std::chrono::steady_clock;
 
 class OpenAppThroughTheHelper : public ::testing::Test {
   protected:
     void SetUp() override {
-        socket_ = (scratch_.path() / "desktop.sock").string();
-        desktop_.emplace(
-            std::vector<std::string>{
-                bin("nivra-sim-desktop"), "--scene",
-                (fs::path(NIVRA_SOURCE_DIR) / "tests/computer/scenes/open_app.json").string(),
-                "--socket", socket_, "--root", (scratch_.path() / "root").string()},
-            std::map<std::string, std::string>{}, /*server=*/true);
-        ASSERT_TRUE(
-            desktop_->read_line(std::chrono::seconds(20)).value_or("").starts_with("KOV_SIM_"));
+        ASSERT_TRUE(desktop_.ready()) << desktop_.err();
         start_helper();
     }
 
     void start_helper() {
         helper_.reset();
-        helper_.emplace(
-            std::vector<std::string>{bin("nivra-screen-helper"), "__computer"},
-            std::map<std::string, std::string>{{"KOV_SIM_SOCKET", socket_},
-                                               {"KOV_HOME", (scratch_.path() / "home").string()},
-                                               {"TMPDIR", scratch_.helper_tmp().string()}});
+        helper_.emplace(desktop_.environment());
     }
 
     // One `computer_open_app` call: the response and how long it took.
     std::pair<Json, std::chrono::milliseconds> open(Json args, const std::string& turn = "t1") {
         const auto started = Clock::now();
-        helper_->write_line(common::to_json(Json{{"id", 1},
-                                                 {"op", "tool"},
-                                                 {"tool", "computer_open_app"},
-                                                 {"session", "e2e"},
-                                                 {"turn", turn},
-                                                 {"args", std::move(args)}}));
-        auto line = helper_->read_line(std::chrono::seconds(30));
+        Json response = helper_->request(Json{{"op", "tool"},
+                                              {"tool", "computer_open_app"},
+                                              {"session", "e2e"},
+                                              {"turn", turn},
+                                              {"args", std::move(args)}});
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        if (!line) return {Json(), took};
-        auto parsed = common::parse_json(*line);
-        return {parsed ? *parsed : Json(), took};
+        return {response, took};
     }
 
-    Json person(const Json& request) {
-        LineProcess client(
-            {bin("nivra-sim"), "--socket", socket_, "call", common::to_json(request)});
-        Json lines = Json::array();
-        while (auto line = client.read_line(std::chrono::seconds(20)))
-            if (auto parsed = common::parse_json(*line)) lines.push_back(*parsed);
-        EXPECT_EQ(client.wait_for_exit(), 0) << common::to_json(request);
-        return lines;
-    }
+    // A person's verb; its value.
+    Json person(const Json& request) { return desktop_.verb(request); }
     // Whether the status panel is on screen (at the bottom right, above the windows) once it
     // has had up to five seconds to become `up`: the helper's main thread shows and hides it
     // on its own time.
@@ -88,10 +64,8 @@ class OpenAppThroughTheHelper : public ::testing::Test {
         return "";
     }
 
-    capture_e2e::Scratch scratch_;
-    std::string socket_;
-    std::optional<LineProcess> desktop_;
-    std::optional<LineProcess> helper_;
+    test_support::DesktopProcess desktop_{"open_app.json"};
+    std::optional<test_support::HelperProcess> helper_;
 };
 
 std::string error_of(const Json& response) {

@@ -12,7 +12,7 @@
 #include "computer/mac/apps.h"
 #include "computer/request.h"
 #include "computer/ui/recording_screen.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
 
 namespace computer {
 namespace {
@@ -27,7 +27,7 @@ Json json(const char* text) {
 }
 
 const std::string kScene =
-    std::string(NIVRA_SOURCE_DIR) + "/tests/computer/scenes/secure_fields.json";
+    std::string(NIVRA_SOURCE_DIR) + "/tests/scenes/secure_fields.json";
 
 class ToolCallOnDesktop : public ::testing::Test {
   protected:
@@ -70,7 +70,7 @@ class ToolCallOnDesktop : public ::testing::Test {
         last_state_ = *state;
     }
 
-    testing_support::TestDesktop desktop_{kScene};
+    test_support::ServedDesktop desktop_{kScene};
     common::ManualClock clock_;
     fs::path home_;
     std::unique_ptr<ui::StopRegistry> stops_;

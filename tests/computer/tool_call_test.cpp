@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/json.h"
 #include "computer/request.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,11 +20,8 @@ using computer::ToolArguments;
 class ToolCallTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tool-call-test-XXXXXX").string();
-        home_ = ::mkdtemp(pattern.data());
         stops_ = std::make_unique<computer::ui::StopRegistry>(clock_, [this] { return home_; });
     }
-    void TearDown() override { fs::remove_all(home_); }
 
     common::Result<common::Json> call(const std::string& line) {
         auto request = computer::Request::parse(line);
@@ -37,7 +35,8 @@ class ToolCallTest : public testing::Test {
     }
 
     common::ManualClock clock_;
-    fs::path home_;
+    test_support::TempDir home_dir_{"tool-call-test"};
+    fs::path home_ = home_dir_.path();
     std::unique_ptr<computer::ui::StopRegistry> stops_;
     computer::mac::StateStore store_;
 };

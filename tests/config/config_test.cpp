@@ -9,22 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::read_file;
 using test_support::TempDir;
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -56,7 +50,7 @@ TEST(WritePrivate, LeavesOnlyTheTargetWithOwnerOnlyMode) {
     fs::path target = dir.path() / "a.json";
     ASSERT_TRUE(config::write_private(target, "first"));
     ASSERT_TRUE(config::write_private(target, "second, longer"));
-    EXPECT_EQ(contents(target), "second, longer");
+    EXPECT_EQ(read_file(target), "second, longer");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"a.json"});
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -69,7 +63,7 @@ TEST(WritePrivate, ReusesALeftoverTemporaryFile) {
     fs::path temp = config::temporary_sibling(target, ::getpid());
     std::ofstream(temp) << "a much longer leftover from an earlier failed write";
     ASSERT_TRUE(config::write_private(target, "new"));
-    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(read_file(target), "new");
     EXPECT_FALSE(fs::exists(temp));
 }
 
@@ -92,7 +86,7 @@ TEST(WritePrivate, NamesTheTargetWhenTheRenameFailsAndKeepsIt) {
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message(), "write " + target.string());
     ASSERT_EQ(written.error().causes().size(), 1u);
-    EXPECT_EQ(contents(target / "keep"), "kept");
+    EXPECT_EQ(read_file(target / "keep"), "kept");
 }
 
 }  // namespace

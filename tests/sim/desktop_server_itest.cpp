@@ -11,12 +11,13 @@
 
 #include "common/file_descriptor.h"
 #include "common/json.h"
-#include "support/test_desktop.h"
+#include "sim/desktop.h"
+#include "support/served_desktop.h"
 
 namespace {
 
 using common::Json;
-using testing_support::TestDesktop;
+using test_support::ServedDesktop;
 
 common::FileDescriptor dial(const std::string& path) {
     sockaddr_un address{};
@@ -48,7 +49,7 @@ std::vector<std::string> exchange(int fd, const std::string& text, std::size_t l
 }
 
 TEST(DesktopServer, MalformedLinesGetErrorAnswersAndTheConnectionGoesOn) {
-    TestDesktop desktop("small.json");
+    ServedDesktop desktop("small.json");
     common::FileDescriptor fd = dial(desktop.socket());
     struct Case {
         std::string line;
@@ -87,7 +88,7 @@ TEST(DesktopServer, MalformedLinesGetErrorAnswersAndTheConnectionGoesOn) {
 }
 
 TEST(DesktopServer, ClientsThatVanishMidCallAndManyClientsAtOnceHarmNothing) {
-    TestDesktop desktop("small.json");
+    ServedDesktop desktop("small.json");
     // A call to a hung app is left waiting, then the client goes away mid-call; another
     // sends half a line and goes.
     desktop.verb({{"op", "hang"}, {"pid", 501}, {"seconds", 1}});
@@ -123,7 +124,7 @@ TEST(DesktopServer, ClientsThatVanishMidCallAndManyClientsAtOnceHarmNothing) {
 }
 
 TEST(DesktopServer, AProcesssPanelsLeaveWithItsLastConnection) {
-    TestDesktop desktop("small.json");
+    ServedDesktop desktop("small.json");
     sim::Caller first{4242, 1};
     sim::Caller second{4242, 2};
     desktop.desktop().client_connected(first);

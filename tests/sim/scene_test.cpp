@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "sim/launch.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,13 +18,8 @@ using common::Json;
 
 class SceneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "nivra-scene-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    std::string root;
+    test_support::TempDir dir{"nivra-scene"};
+    std::string root = dir.path().string();
 };
 
 Json app_with(Json window) {
@@ -110,10 +107,9 @@ TEST_F(SceneTest, GeneratedElementsAreNumberedAndOffset) {
     EXPECT_EQ(links, (std::vector<std::pair<std::string, double>>{
                          {"Link 1", 10}, {"Link 2", 40}, {"Link 3", 70}}));
     // The bundle is a real folder with its Info.plist.
-    std::ifstream plist(root + "/Applications/A.app/Contents/Info.plist");
-    std::stringstream text;
-    text << plist.rdbuf();
-    EXPECT_NE(text.str().find("<key>CFBundleIdentifier</key>\n\t<string>a.b</string>"),
+    const std::string plist =
+        test_support::read_file(root + "/Applications/A.app/Contents/Info.plist");
+    EXPECT_NE(plist.find("<key>CFBundleIdentifier</key>\n\t<string>a.b</string>"),
               std::string::npos);
 }
 

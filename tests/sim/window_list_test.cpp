@@ -113,4 +113,62 @@ TEST(WindowList, AnswerIsTheWritersTextOfTheDocumentedForm) {
     }
 }
 
+// The window numbers of the on-screen list, front to back.
+std::vector<std::uint32_t> listed_windows(sim::Desktop& desktop) {
+    std::vector<std::uint32_t> numbers;
+    auto listed = desktop.handle({{"op", "cg.windows"}}, sim::Caller{4242, 1});
+    if (!listed || !(*listed)["v"].is_object()) return numbers;
+    for (const Json& entry : (*listed)["v"]["array"])
+        numbers.push_back(entry["dict"]["kCGWindowNumber"].get<std::uint32_t>());
+    return numbers;
+}
+
+// However an application is hidden, its windows leave the screen (and so every picture and
+// every count of on-screen windows) while it keeps running, and come back when it is shown.
+TEST(WindowList, AHiddenApplicationsWindowsLeaveItUntilItIsShownAgain) {
+    const Json hide_by_accessibility = {
+        {"op", "ax.set"}, {"el", {611, 0}}, {"attr", "AXHidden"}, {"value", true}};
+    struct Case {
+        const char* how;
+        bool hidden_in_scene;
+        Json hide;  // the request that hides it, if any
+    };
+    const Case cases[] = {
+        {"hidden from the start", true, nullptr},
+        {"hidden by the person", false, {{"op", "hide"}, {"pid", 611}}},
+        {"hidden through accessibility", false, hide_by_accessibility},
+    };
+    const std::vector<std::uint32_t> all = {33, 31, 32, 41};
+    const std::vector<std::uint32_t> without_plain = {33, 31, 32};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test_support::TempDir dir;
+        Json described = scene();
+        described["apps"][1]["hidden"] = c.hidden_in_scene;
+        auto model = sim::build_scene(described, dir.path().string());
+        ASSERT_TRUE(model) << model.error().render();
+        sim::Desktop desktop(std::move(*model));
+        if (!c.hide.is_null()) {
+            EXPECT_EQ(listed_windows(desktop), all);
+            auto hidden = desktop.handle(c.hide, sim::Caller{4242, 1});
+            ASSERT_TRUE(hidden && hidden->contains("v")) << (hidden ? hidden->dump() : "");
+        }
+        EXPECT_EQ(listed_windows(desktop), without_plain);
+        // Still running, with its window: only off the screen.
+        auto apps = desktop.handle({{"op", "apps"}}, sim::Caller{4242, 1});
+        ASSERT_TRUE(apps && (*apps)["v"].is_array());
+        Json plain;
+        for (const Json& app : (*apps)["v"]) {
+            if (app["pid"] == 611) plain = app;
+        }
+        EXPECT_EQ(plain["hidden"], true);
+        EXPECT_EQ(plain["windows"], Json::array({41}));
+
+        Json show = hide_by_accessibility;
+        show["value"] = false;
+        desktop.handle(show, sim::Caller{4242, 1});
+        EXPECT_EQ(listed_windows(desktop), all);
+    }
+}
+
 }  // namespace

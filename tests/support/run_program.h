@@ -1,12 +1,14 @@
-// Runs a program as a child process for end-to-end tests: standard input from bytes,
-// standard output and error captured, exit status returned. Blocks until the child ends or
-// the timeout passes (then the child is killed and `timed_out` is set).
+// A program run once to its end: standard input from bytes, standard output and error
+// captured, its exit status returned. Blocks until the child ends or the timeout passes
+// (then the child is killed and `timed_out` is set). Input and output go through files, so a
+// child is never held up by a full pipe, however much it reads or writes.
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/program.h"
 
 namespace test_support {
 
@@ -20,14 +22,11 @@ struct RunResult {
 
 struct RunOptions {
     std::string input;
-    std::map<std::string, std::string> env;  // added to (or replacing in) the environment
+    Environment env;  // added to (or replacing in) the environment
     std::chrono::milliseconds timeout{60000};
     bool close_stdout = false;  // stdout is a pipe whose reader is already gone
 };
 
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options = {});
-
-// Path of a program built into build/bin.
-std::string bin(const std::string& name);
 
 }  // namespace test_support

@@ -8,7 +8,7 @@
 namespace test_support {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefix = "nivra-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -30,9 +30,8 @@ std::vector<TsvRow> read_tsv(const std::string& path) {
         std::size_t cell_start = 0;
         for (;;) {
             std::size_t tab = row.find('\t', cell_start);
-            parsed.cells.push_back(row.substr(cell_start, tab == std::string::npos
-                                                               ? std::string::npos
-                                                               : tab - cell_start));
+            parsed.cells.push_back(row.substr(
+                cell_start, tab == std::string::npos ? std::string::npos : tab - cell_start));
             if (tab == std::string::npos) break;
             cell_start = tab + 1;
         }

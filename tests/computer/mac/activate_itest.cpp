@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "computer/ffi/accessibility.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
 
 namespace computer::mac {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string> kinds(const std::vector<Json>& entries) {
 }
 
 TEST(Activation, FrontmostFollowsThePerson) {
-    testing_support::TestDesktop desktop("small.json");
+    test_support::ServedDesktop desktop("small.json");
     EXPECT_TRUE(is_frontmost(kNotes.pid));
     EXPECT_FALSE(is_frontmost(kBrowser.pid));
     desktop.verb({{"op", "front"}, {"bundle_id", "com.example.browser"}});
@@ -48,7 +48,7 @@ TEST(Activation, FrontmostFollowsThePerson) {
 }
 
 TEST(Activation, AnAppInTheBackIsBroughtForwardWithItsWindowMain) {
-    testing_support::TestDesktop desktop("small.json");
+    test_support::ServedDesktop desktop("small.json");
     ffi::Cf window = first_window(kBrowser.pid);
     ASSERT_TRUE(window);
     const std::uint64_t mark = desktop.log_mark();
@@ -64,7 +64,7 @@ TEST(Activation, AnAppInTheBackIsBroughtForwardWithItsWindowMain) {
 }
 
 TEST(Activation, AnAppAlreadyInFrontOnlyHasItsWindowRaised) {
-    testing_support::TestDesktop desktop("small.json");
+    test_support::ServedDesktop desktop("small.json");
     ffi::Cf window = first_window(kNotes.pid);
     ASSERT_TRUE(window);
     std::uint64_t mark = desktop.log_mark();

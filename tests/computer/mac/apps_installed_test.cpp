@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/temp_dir.h"
 #include "support/text_vectors.h"
 
 namespace computer::mac {
@@ -16,17 +17,6 @@ namespace fs = std::filesystem;
 
 class TempTree {
   public:
-    TempTree() {
-        std::string pattern = (fs::temp_directory_path() / "apps-installed-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~TempTree() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
     std::string path(const std::string& relative) const { return (root_ / relative).string(); }
     std::string dir(const std::string& relative) const {
         fs::create_directories(root_ / relative);
@@ -39,7 +29,8 @@ class TempTree {
     }
 
   private:
-    fs::path root_;
+    test_support::TempDir dir_{"apps-installed"};
+    const fs::path& root_ = dir_.path();
 };
 
 // Bundles known by path; anything else has no identifier.

@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_windows.h"
-#include "platform/sim/in_process_desktop.h"
-#include "sim/desktop.h"
-#include "sim/scene.h"
+#include "sim/model.h"
+#include "support/served_desktop.h"
 
 namespace computer::mac {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr pid_t kScenePidOfThisProcess = 2;
 
@@ -34,41 +29,34 @@ void renumber(sim::Model& model, pid_t from, pid_t to) {
     if (model.front_pid == from) model.front_pid = to;
 }
 
+const char* const kScene = R"({
+  "front": "com.example.self",
+  "apps": [
+    {"name": "Self", "bundle_id": "com.example.self", "pid": 2,
+     "windows": [{"id": 9001, "title": "mine", "frame": [0, 30, 600, 400]}]},
+    {"name": "Other", "bundle_id": "com.example.other", "display_name": "Other Display",
+     "path": "/Applications/Other Stem.app", "pid": 3,
+     "windows": [{"id": 9011, "title": "first", "frame": [20, 40, 600, 400]},
+                 {"id": 9012, "title": "second", "frame": [40, 60, 600, 400]}]},
+    {"name": "Third", "bundle_id": "com.example.third", "pid": 4,
+     "windows": [{"id": 9021, "title": "third", "frame": [60, 80, 600, 400]}]}
+  ]})";
+
 class InProcessDesktop : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "apps-itest-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        auto scene = common::parse_json(R"({
-          "front": "com.example.self",
-          "apps": [
-            {"name": "Self", "bundle_id": "com.example.self", "pid": 2,
-             "windows": [{"id": 9001, "title": "mine", "frame": [0, 30, 600, 400]}]},
-            {"name": "Other", "bundle_id": "com.example.other", "display_name": "Other Display",
-             "path": "/Applications/Other Stem.app", "pid": 3,
-             "windows": [{"id": 9011, "title": "first", "frame": [20, 40, 600, 400]},
-                         {"id": 9012, "title": "second", "frame": [40, 60, 600, 400]}]},
-            {"name": "Third", "bundle_id": "com.example.third", "pid": 4,
-             "windows": [{"id": 9021, "title": "third", "frame": [60, 80, 600, 400]}]}
-          ]})");
-        ASSERT_TRUE(scene.has_value());
-        auto model = sim::build_scene(*scene, root_.string());
-        ASSERT_TRUE(model.has_value()) << model.error().render();
         ASSERT_NE(::getpid(), 3);
         ASSERT_NE(::getpid(), 4);
-        renumber(*model, kScenePidOfThisProcess, ::getpid());
-        desktop_ = std::make_unique<sim::Desktop>(std::move(*model));
-        platform::sim::use_in_process_desktop(desktop_.get());
-    }
-    void TearDown() override {
-        platform::sim::use_in_process_desktop(nullptr);
-        desktop_.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        ASSERT_TRUE(desktop_.ready()) << desktop_.error();
+        root_ = desktop_.root();
     }
 
-    fs::path root_;
-    std::unique_ptr<sim::Desktop> desktop_;
+    test_support::ServedDesktop desktop_{
+        test_support::built_from(
+            common::Json::parse(kScene),
+            [](sim::Model& model) { renumber(model, kScenePidOfThisProcess, ::getpid()); }),
+        test_support::Reach::in_process};
+    std::string root_;
 };
 
 TEST_F(InProcessDesktop, RunningAppsLeaveOutThisProcess) {
@@ -92,12 +80,12 @@ TEST_F(InProcessDesktop, RunningAppsLeaveOutThisProcess) {
 }
 
 TEST_F(InProcessDesktop, BundleInfoAndProcessesWithoutABundle) {
-    EXPECT_EQ(bundle_info(root_.string() + "/Applications/Other Stem.app"),
+    EXPECT_EQ(bundle_info(root_ + "/Applications/Other Stem.app"),
               (BundleNames{"com.example.other", "Other Display"}));
-    EXPECT_EQ(bundle_info(root_.string() + "/Applications/Other Stem.app/"),
+    EXPECT_EQ(bundle_info(root_ + "/Applications/Other Stem.app/"),
               (BundleNames{"com.example.other", "Other Display"}));
-    EXPECT_EQ(bundle_info(root_.string() + "/Applications/Nothing.app"), std::nullopt);
-    EXPECT_EQ(bundle_info(root_.string() + "/Applications"), std::nullopt);
+    EXPECT_EQ(bundle_info(root_ + "/Applications/Nothing.app"), std::nullopt);
+    EXPECT_EQ(bundle_info(root_ + "/Applications"), std::nullopt);
     EXPECT_EQ(app_for_pid(3), (ProcessApp{"com.example.other", {"Other Display", "Other Stem"}}));
     // Unknown to the desktop and not a process of this machine's either.
     EXPECT_EQ(app_for_pid(-5), std::nullopt);

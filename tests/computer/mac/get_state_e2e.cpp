@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "computer/mac/capture_e2e_support.h"
+#include "support/desktop_and_helper.h"
 
 namespace {
 
-using capture_e2e::DesktopAndHelper;
 using common::Json;
+using test_support::DesktopAndHelper;
 
 Json no_screenshot(Json args) {
     args["screenshot"] = false;
@@ -131,11 +131,11 @@ TEST(GetStateE2e, WindowChoiceAndFailures) {
 TEST(GetStateE2e, AccessibilityPermissionComesFirst) {
     DesktopAndHelper desktop("walk.json");
     ASSERT_TRUE(desktop.ready());
-    ASSERT_TRUE(desktop.person({{"op", "permission"}, {"name", "accessibility"}, {"on", false}}));
+    ASSERT_TRUE(desktop.try_verb({{"op", "permission"}, {"name", "accessibility"}, {"on", false}}));
     EXPECT_EQ(desktop.get_state({{"app", "Walker"}}),
               "permission_missing: accessibility. Grant this app Accessibility in System "
               "Settings → Privacy & Security (computer.permissions {request: true} opens it).");
-    ASSERT_TRUE(desktop.person({{"op", "permission"}, {"name", "accessibility"}, {"on", true}}));
+    ASSERT_TRUE(desktop.try_verb({{"op", "permission"}, {"name", "accessibility"}, {"on", true}}));
     EXPECT_EQ(desktop.get_state(no_screenshot({{"app", "Walker"}}))["state_id"], "s1");
     // Identifiers are shared by every session and application.
     EXPECT_EQ(desktop.get_state(no_screenshot({{"app", "Walker"}, {"window", 6002}}),

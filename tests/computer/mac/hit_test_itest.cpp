@@ -24,7 +24,7 @@ std::string outcome(pid_t target, ffi::Point p) {
 
 class HitTestOnDesktop : public ::testing::Test {
   protected:
-    testing_support::TestDesktop desktop_{input_testing::kInputScene};
+    test_support::ServedDesktop desktop_{input_testing::kInputScene};
 };
 
 TEST_F(HitTestOnDesktop, EveryKindOfWindowOverThePoint) {

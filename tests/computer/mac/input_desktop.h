@@ -1,4 +1,4 @@
-// A desktop for the input tests (tests/computer/mac/scenes/input.json: Notes in front with
+// A desktop for the input tests (tests/scenes/input.json: Notes in front with
 // other processes' windows over and beside it) and a clock that records the pauses of the
 // code under test between the events the desktop logs, so a test reads one trace such as
 // {"mouse_moved", "30ms", "left_mouse_down", "20ms", ...}. The clock is manual: pauses take
@@ -13,18 +13,18 @@
 #include "common/clock.h"
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
 
 namespace input_testing {
 
 constexpr pid_t kNotes = 501;
 constexpr pid_t kBrowser = 502;
 
-inline constexpr const char* kInputScene = NIVRA_SOURCE_DIR "/tests/computer/mac/scenes/input.json";
+inline constexpr const char* kInputScene = NIVRA_SOURCE_DIR "/tests/scenes/input.json";
 
 class TracingClock final : public common::Clock {
   public:
-    explicit TracingClock(testing_support::TestDesktop& desktop)
+    explicit TracingClock(test_support::ServedDesktop& desktop)
         : desktop_(desktop), mark_(desktop.log_mark()) {}
 
     Monotonic now() const override { return manual_.now(); }
@@ -57,7 +57,7 @@ class TracingClock final : public common::Clock {
         mark_ = desktop_.log_mark();
     }
 
-    testing_support::TestDesktop& desktop_;
+    test_support::ServedDesktop& desktop_;
     common::ManualClock manual_;
     std::uint64_t mark_;
     std::vector<std::string> trace_;

@@ -36,7 +36,7 @@ class InputEvents : public ::testing::Test {
         desktop_.verb({{"op", "front"}, {"bundle_id", "com.example.notes"}});
     }
 
-    testing_support::TestDesktop desktop_{input_testing::kInputScene};
+    test_support::ServedDesktop desktop_{input_testing::kInputScene};
     std::uint64_t mark_ = desktop_.log_mark();
     TracingClock clock_{desktop_};
     InputState state_;

@@ -37,7 +37,7 @@ class PersonGuardOnDesktop : public ::testing::Test {
     void idle(double seconds) { desktop_.verb({{"op", "idle"}, {"seconds", seconds}}); }
     void person_moves() { desktop_.verb({{"op", "move"}, {"x", 20}, {"y", 20}}); }
 
-    testing_support::TestDesktop desktop_{input_testing::kInputScene};
+    test_support::ServedDesktop desktop_{input_testing::kInputScene};
     InputState state_;
     InputContext input_{common::real_clock(), state_};
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <set>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,12 +17,8 @@ using computer::mac::ScreenshotDirectory;
 
 class ScreenshotDirectoryTest : public testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("capture-dir-test-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_;
+    test_support::TempDir dir_{"capture-dir-test"};
+    fs::path root_ = dir_.path() / "root";  // made by each test that needs it
 };
 
 TEST_F(ScreenshotDirectoryTest, NameIsAVersion4UuidInHex) {

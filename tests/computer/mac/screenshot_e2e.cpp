@@ -3,46 +3,23 @@
 // stand-in tools of the test's own show what becomes of odd pictures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "computer/ffi/image.h"
-#include "computer/mac/capture_e2e_support.h"
 #include "computer/mac/screenshot_base64.h"
-#include "computer/mac/screenshot_jpeg_size.h"
+#include "support/desktop_and_helper.h"
+#include "support/pictures.h"
+#include "support/stand_in_tools.h"
 
 namespace {
 
-using capture_e2e::DesktopAndHelper;
-using capture_e2e::Scratch;
 using common::Json;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes base64_decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        return c == '+' ? 62 : c == '/' ? 63 : -1;
-    };
-    Bytes out;
-    std::uint32_t group = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int v = value(c);
-        if (v < 0) break;
-        group = (group << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(std::uint8_t(group >> bits));
-        }
-    }
-    return out;
-}
+using test_support::base64_bytes;
+using test_support::Bytes;
+using test_support::DesktopAndHelper;
+using test_support::Scratch;
 
 // The picture of a state, checked to be one decodable JPEG of the size the state gives.
 Bytes picture_of(const Json& state) {
@@ -50,7 +27,7 @@ Bytes picture_of(const Json& state) {
     if (!state.contains("images")) return {};
     EXPECT_EQ(state["images"].size(), 1u);
     EXPECT_EQ(state["images"][0]["mime_type"], "image/jpeg");
-    const Bytes jpeg = base64_decode(state["images"][0]["data"].get<std::string>());
+    const Bytes jpeg = base64_bytes(state["images"][0]["data"].get<std::string>());
     const auto size = computer::ffi::decoded_pixel_size(jpeg);
     EXPECT_TRUE(size.has_value());
     if (size) {
@@ -87,7 +64,7 @@ TEST(ScreenshotE2e, SipsShrinksWhenTheImageLibraryCannot) {
     DesktopAndHelper desktop("shots.json");
     ASSERT_TRUE(desktop.ready());
     // With the image library making no thumbnails, only sips can give the shrunk picture.
-    ASSERT_TRUE(desktop.person({{"op", "image_library"}, {"thumbnails", false}}));
+    ASSERT_TRUE(desktop.try_verb({{"op", "image_library"}, {"thumbnails", false}}));
     const Json state = desktop.get_state({{"app", "Shots"}, {"window", 7001}});
     ASSERT_TRUE(state.is_object()) << state;
     EXPECT_EQ(common::to_json(state["screenshot"]), R"({"height":800,"scale":1.6,"width":1280})");
@@ -133,7 +110,7 @@ TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
     // Without Screen Recording only the warning, and no capture folder is ever made.
     std::filesystem::remove_all(desktop.scratch().helper_tmp());
     ASSERT_TRUE(
-        desktop.person({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}}));
+        desktop.try_verb({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}}));
     state = desktop.get_state({{"app", "Shots"}});
     ASSERT_TRUE(state.is_object()) << state;
     EXPECT_EQ(common::to_json(state["warnings"]),
@@ -143,40 +120,10 @@ TEST(ScreenshotE2e, WarningsInsteadOfAPicture) {
     EXPECT_FALSE(std::filesystem::exists(desktop.scratch().helper_tmp()));
 }
 
-// Stand-in tools of the test's own in a folder the helper is pointed at.
-class OwnTools {
-  public:
-    OwnTools() { std::filesystem::create_directories(scratch_.path() / "tools"); }
-    std::string dir() const { return (scratch_.path() / "tools").string(); }
-    std::string file(const std::string& name) const { return (scratch_.path() / name).string(); }
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    // A `screencapture` that copies `picture` to its last argument.
-    void screencapture_copies(const std::string& picture) const {
-        const std::string path = dir() + "/screencapture";
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do OUT=\"$a\"; done\ncp '"
-                            << file(picture) << "' \"$OUT\"\n";
-        ::chmod(path.c_str(), 0700);
-    }
-
-  private:
-    Scratch scratch_;
-};
-
-Bytes small_jpeg_with_app1(std::size_t app1_bytes) {
-    computer::ffi::DecodedImage image{320, 200, Bytes(320 * 200 * 3, 0x80)};
-    Bytes jpeg = computer::ffi::encode_jpeg(image, 0.8).value_or(Bytes{});
-    Bytes segment{0xFF, 0xE1, std::uint8_t((app1_bytes + 2) >> 8), std::uint8_t(app1_bytes + 2)};
-    segment.insert(segment.end(), app1_bytes, 'E');
-    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
-    return jpeg;
-}
-
 TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
-    OwnTools tools;
-    const Bytes with_app1 = small_jpeg_with_app1(5000);
+    test_support::StandInTools tools;
+    const Bytes with_app1 =
+        test_support::with_app1(test_support::flat_platform_jpeg(320, 200, 0x80), 5000, 'E');
     tools.write("app1.jpg", with_app1);
     tools.write("shot.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
                              'I',  'H', 'D', 'R', 0,    0,    1,    0x40, 0, 0, 0, 0xC8});
@@ -207,9 +154,8 @@ TEST(ScreenshotE2e, EmbeddedDefaultDesktopShowsTheBrowser) {
     Scratch scratch;
     std::filesystem::create_directories(scratch.helper_tmp());  // the desktop's folder goes there
     ::unsetenv("KOV_SIM_SOCKET");
-    capture_e2e::LineProcess helper({capture_e2e::bin("nivra-screen-helper"), "__computer"},
-                                    {{"KOV_HOME", (scratch.path() / "home").string()},
-                                     {"TMPDIR", scratch.helper_tmp().string()}});
+    test_support::Program helper({test_support::bin("nivra-screen-helper"), "__computer"},
+                                 scratch.environment(""));
     helper.write_line(
         R"({"id":1,"op":"tool","tool":"computer_get_state","session":"p","args":{"app":"Browser"}})");
     const auto line = helper.read_line();
@@ -221,7 +167,7 @@ TEST(ScreenshotE2e, EmbeddedDefaultDesktopShowsTheBrowser) {
     EXPECT_TRUE(state["tree"].get<std::string>().starts_with("window \"Example Domain\" [1]\n"));
     EXPECT_EQ(state["screenshot"]["width"], 1280);
     EXPECT_FALSE(picture_of(state).empty());
-    helper.stop();
+    helper.finish();
     for (const std::string& name : scratch.left_capture_dirs()) {
         EXPECT_FALSE(name.starts_with("kov-cu-")) << name;
     }

@@ -7,23 +7,15 @@
 #include <random>
 #include <vector>
 
+#include "support/pictures.h"
+
 namespace {
 
 using computer::mac::jpeg_size;
 using computer::mac::JpegSize;
-using Bytes = std::vector<std::uint8_t>;
-
-void append_segment(Bytes& out, std::uint8_t marker, std::size_t payload) {
-    const std::size_t length = payload + 2;
-    out.insert(out.end(), {0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)});
-    out.insert(out.end(), payload, 0x5A);
-}
-
-void append_frame(Bytes& out, std::uint8_t marker, std::uint16_t width, std::uint16_t height) {
-    out.insert(out.end(), {0xFF, marker, 0x00, 0x11, 0x08, std::uint8_t(height >> 8),
-                           std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width),
-                           0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01});
-}
+using test_support::append_frame;
+using test_support::append_segment;
+using test_support::Bytes;
 
 Bytes jpeg_with(std::uint8_t frame_marker, std::size_t app1_payload) {
     Bytes out{0xFF, 0xD8};

@@ -1,18 +1,20 @@
 #include "computer/mac/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/json.h"
 #include "computer/ffi/image.h"
 #include "computer/mac/screenshot_base64.h"
+#include "support/files.h"
+#include "support/pictures.h"
+#include "support/stand_in_tools.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,43 +24,9 @@ using computer::mac::JpegSize;
 using computer::mac::Rect;
 using computer::mac::screenshot_step;
 using computer::mac::ScreenshotSetup;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes make_jpeg(int width, int height) {
-    computer::ffi::DecodedImage image{width, height, {}};
-    image.rgb.resize(std::size_t(width) * height * 3);
-    for (std::size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = std::uint8_t(i * 7 % 251);
-    auto bytes = computer::ffi::encode_jpeg(image, 0.8);
-    EXPECT_TRUE(bytes.has_value());
-    return bytes.value_or(Bytes{});
-}
-
-// A JPEG whose header gives a size but whose image data cannot be decoded.
-Bytes undecodable_jpeg(std::uint16_t width, std::uint16_t height) {
-    Bytes out{0xFF,
-              0xD8,
-              0xFF,
-              0xC0,
-              0x00,
-              0x11,
-              0x08,
-              std::uint8_t(height >> 8),
-              std::uint8_t(height),
-              std::uint8_t(width >> 8),
-              std::uint8_t(width),
-              0x03,
-              0x01,
-              0x22,
-              0x00,
-              0x02,
-              0x11,
-              0x01,
-              0x03,
-              0x11,
-              0x01};
-    out.insert(out.end(), 64, 0x00);
-    return out;
-}
+using test_support::Bytes;
+using test_support::platform_jpeg;
+using test_support::undecodable_jpeg;
 
 bool allowed() {
     return true;
@@ -70,8 +38,6 @@ bool not_allowed() {
 class ScreenshotTest : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("capture-screenshot-test-" + std::to_string(getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "tmp");
         fs::create_directories(root_ / "files");
         setup_.screencapture_path = (root_ / "screencapture").string();
@@ -79,41 +45,35 @@ class ScreenshotTest : public testing::Test {
         setup_.temporary_directory = (root_ / "tmp").string();
         setup_.screen_capture_allowed = &allowed;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path file(const std::string& name) const { return root_ / "files" / name; }
     void write_file(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        test_support::write_file(file(name), bytes);
     }
     // A stand-in tool: a shell script that logs its arguments and then runs `body`
     // ($OUT is the last path argument of screencapture, the one after --out for sips).
     void tool(const std::string& name, const std::string& body) const {
-        const fs::path path = root_ / name;
-        std::ofstream(path) << "#!/bin/sh\n"
-                            << "printf '%s\\n' \"$@\" > '" << (root_ / (name + ".args")).string()
-                            << "'\n"
-                            << "for a in \"$@\"; do OUT=\"$a\"; done\n"
-                            << body << "\n";
-        fs::permissions(path, fs::perms::owner_all);
+        test_support::write_tool_script(
+            root_ / name,
+            "printf '%s\\n' \"$@\" > '" + (root_ / (name + ".args")).string() + "'\n" + body);
     }
     void screencapture_copies(const std::string& name, const std::string& then = "") const {
         tool("screencapture", "cp '" + file(name).string() + "' \"$OUT\"\n" + then);
     }
     std::string arguments_of(const std::string& name) const {
-        std::ifstream in(root_ / (name + ".args"));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return test_support::read_file(root_ / (name + ".args"));
     }
     bool capture_directories_left() const { return !fs::is_empty(root_ / "tmp"); }
 
-    fs::path root_;
+    test_support::TempDir dir_{"capture-screenshot-test"};
+    const fs::path& root_ = dir_.path();
     ScreenshotSetup setup_;
 };
 
 TEST_F(ScreenshotTest, SmallPictureIsPassedThroughByteForByte) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{10, 10}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const Bytes jpeg = make_jpeg(w, h);
+        const Bytes jpeg = platform_jpeg(w, h);
         write_file("w.jpg", jpeg);
         screencapture_copies("w.jpg");
         auto got = capture_window_jpeg(42, setup_);
@@ -125,7 +85,7 @@ TEST_F(ScreenshotTest, SmallPictureIsPassedThroughByteForByte) {
 }
 
 TEST_F(ScreenshotTest, ScreencaptureGetsItsArguments) {
-    write_file("w.jpg", make_jpeg(16, 16));
+    write_file("w.jpg", platform_jpeg(16, 16));
     screencapture_copies("w.jpg");
     ASSERT_TRUE(capture_window_jpeg(4711, setup_));
     const std::string args = arguments_of("screencapture");
@@ -147,7 +107,7 @@ TEST_F(ScreenshotTest, LargePicturesAreShrunkInProcess) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        write_file("w.jpg", make_jpeg(c.w, c.h));
+        write_file("w.jpg", platform_jpeg(c.w, c.h));
         screencapture_copies("w.jpg");
         tool("sips", "exit 1");
         auto got = capture_window_jpeg(1, setup_);
@@ -161,7 +121,7 @@ TEST_F(ScreenshotTest, LargePicturesAreShrunkInProcess) {
 
 TEST_F(ScreenshotTest, SipsShrinksWhatTheLibraryCannot) {
     write_file("w.jpg", undecodable_jpeg(2000, 1000));
-    write_file("small.jpg", make_jpeg(1280, 640));
+    write_file("small.jpg", platform_jpeg(1280, 640));
     screencapture_copies("w.jpg");
     tool("sips", "cp '" + file("small.jpg").string() + "' \"$OUT\"");
     auto got = capture_window_jpeg(1, setup_);
@@ -176,7 +136,7 @@ TEST_F(ScreenshotTest, SipsShrinksWhatTheLibraryCannot) {
 }
 
 TEST_F(ScreenshotTest, FailuresAndTheirMessages) {
-    write_file("w.jpg", make_jpeg(64, 64));
+    write_file("w.jpg", platform_jpeg(64, 64));
     write_file("big.jpg", undecodable_jpeg(1600, 1000));
     write_file("png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H'});
     write_file("empty", {});
@@ -215,7 +175,7 @@ TEST_F(ScreenshotTest, FailuresAndTheirMessages) {
 }
 
 TEST_F(ScreenshotTest, WrittenPictureCountsWhateverTheExitStatus) {
-    write_file("w.jpg", make_jpeg(32, 16));
+    write_file("w.jpg", platform_jpeg(32, 16));
     screencapture_copies("w.jpg", "echo oops >&2; exit 3");
     auto got = capture_window_jpeg(7, setup_);
     ASSERT_TRUE(got) << got.error().render();
@@ -236,7 +196,7 @@ TEST_F(ScreenshotTest, ToolsThatCannotStart) {
 }
 
 TEST_F(ScreenshotTest, StepAddsThePictureAndItsScale) {
-    const Bytes jpeg = make_jpeg(1200, 800);
+    const Bytes jpeg = platform_jpeg(1200, 800);
     write_file("w.jpg", jpeg);
     screencapture_copies("w.jpg");
     common::Json result = common::Json::object();
@@ -294,7 +254,7 @@ TEST_F(ScreenshotTest, StepWarnings) {
 TEST_F(ScreenshotTest, DirectoryThatCannotBeMade) {
     std::ofstream(root_ / "plain") << "x";
     setup_.temporary_directory = (root_ / "plain").string();
-    write_file("w.jpg", make_jpeg(8, 8));
+    write_file("w.jpg", platform_jpeg(8, 8));
     screencapture_copies("w.jpg");
     common::Json result = common::Json::object();
     EXPECT_FALSE(screenshot_step(result, Rect{0, 0, 10, 10}, 1, setup_).taken);

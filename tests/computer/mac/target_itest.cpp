@@ -27,7 +27,7 @@ class TargetsOnDesktop : public ::testing::Test {
         store_state(store_, context_, std::move(state));
     }
 
-    testing_support::TestDesktop desktop_{input_testing::kInputScene};
+    test_support::ServedDesktop desktop_{input_testing::kInputScene};
     StateStore store_;
     TargetContext context_{"s", kNotesApp};
 };

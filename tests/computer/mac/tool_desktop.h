@@ -1,4 +1,4 @@
-// A desktop for the tool tests (tests/computer/mac/scenes/tools.json: Editor in front with
+// A desktop for the tool tests (tests/scenes/tools.json: Editor in front with
 // buttons, a row, a slider, text fields and a menu bar; Browser beside it), the Editor's
 // window captured as the session's state, and `execute_tool` run against it with a person
 // guard and an activation that record their calls. The desktop's log is the witness of what
@@ -24,7 +24,7 @@ using common::Json;
 constexpr pid_t kEditor = 601;
 constexpr pid_t kBrowser = 602;
 
-inline constexpr const char* kToolsScene = NIVRA_SOURCE_DIR "/tests/computer/mac/scenes/tools.json";
+inline constexpr const char* kToolsScene = NIVRA_SOURCE_DIR "/tests/scenes/tools.json";
 
 inline const computer::mac::AppInfo kEditorApp{
     .name = "Editor", .bundle_id = "com.example.editor", .aliases = {}, .pid = kEditor};
@@ -124,7 +124,7 @@ class ToolsOnDesktop : public ::testing::Test {
     }
     std::string status() { return text_of("status"); }
 
-    testing_support::TestDesktop desktop_;
+    test_support::ServedDesktop desktop_;
     computer::mac::StateStore store_;
     computer::mac::TargetContext context_{"s", kEditorApp};
     std::uint64_t mark_ = desktop_.log_mark();

@@ -204,7 +204,7 @@ TEST(MenuSearchLimit, TheSearchStopsAfterThreeThousandElements) {
     // "Far" is popped as element 6 + fillers + 1.
     for (const Case& c : {Case{2993, true}, Case{2994, false}}) {
         SCOPED_TRACE(c.fillers);
-        testing_support::TestDesktop desktop(
+        test_support::ServedDesktop desktop(
             write_big_menu_scene(folder.path().string(), c.fillers));
         StateStore store;
         const TargetContext context{"s", tool_testing::kEditorApp};

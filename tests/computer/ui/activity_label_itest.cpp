@@ -1,47 +1,28 @@
 // The label's language follows the desktop's language setting from one call to the next.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "common/json.h"
 #include "computer/ui/activity_label.h"
-#include "platform/sim/in_process_desktop.h"
-#include "sim/desktop.h"
+#include "support/scenes.h"
+#include "support/served_desktop.h"
 
 namespace computer::ui {
 namespace {
 
-namespace fs = std::filesystem;
-
 class LanguageFromDesktop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "label-itest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        const fs::path scene = fs::path(NIVRA_SOURCE_DIR) / "sim" / "scenes" / "default.json";
-        auto desktop = ::sim::Desktop::from_scene(scene.string(), root_.string());
-        ASSERT_TRUE(desktop.has_value()) << desktop.error().render();
-        desktop_ = std::move(*desktop);
-        platform::sim::use_in_process_desktop(desktop_.get());
-    }
-    void TearDown() override {
-        platform::sim::use_in_process_desktop(nullptr);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void SetUp() override { ASSERT_TRUE(desktop_.ready()) << desktop_.error(); }
 
     // The person changes the system's preferred languages.
     void set_languages(const common::Json& tags) {
-        auto answer = desktop_->handle({{"id", 1}, {"op", "language"}, {"tags", tags}},
-                                       ::sim::Caller{::getpid(), 1});
-        ASSERT_TRUE(answer.has_value());
-        ASSERT_FALSE(answer->contains("error")) << answer->dump();
+        const common::Json answer =
+            desktop_.control({{"id", 1}, {"op", "language"}, {"tags", tags}});
+        ASSERT_TRUE(answer.is_object());
+        ASSERT_FALSE(answer.contains("error")) << answer.dump();
     }
 
-    fs::path root_;
-    std::unique_ptr<::sim::Desktop> desktop_;
+    test_support::ServedDesktop desktop_{test_support::default_scene(),
+                                         test_support::Reach::in_process};
 };
 
 TEST_F(LanguageFromDesktop, EveryCallReadsTheCurrentSetting) {

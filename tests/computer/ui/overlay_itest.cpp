@@ -14,7 +14,7 @@
 
 #include "computer/ffi/appkit.h"
 #include "computer/ui/panel_screen.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
 
 namespace computer::ui {
 namespace {
@@ -32,7 +32,7 @@ class OverlayOnDesktop : public ::testing::Test {
         home_ = new fs::path(::mkdtemp(pattern.data()));
         // The Stop button records into the process's registry, which lives in KOV_HOME.
         ::setenv("KOV_HOME", home_->c_str(), 1);
-        desktop_ = new testing_support::TestDesktop("small.json");
+        desktop_ = new test_support::ServedDesktop("small.json");
         clock_ = new common::ManualClock;
         screen_ = new PanelScreen;
         OverlaySetup setup;
@@ -73,14 +73,14 @@ class OverlayOnDesktop : public ::testing::Test {
     }
 
     static fs::path* home_;
-    static testing_support::TestDesktop* desktop_;
+    static test_support::ServedDesktop* desktop_;
     static common::ManualClock* clock_;
     static PanelScreen* screen_;
     static Overlay* overlay_;
 };
 
 fs::path* OverlayOnDesktop::home_ = nullptr;
-testing_support::TestDesktop* OverlayOnDesktop::desktop_ = nullptr;
+test_support::ServedDesktop* OverlayOnDesktop::desktop_ = nullptr;
 common::ManualClock* OverlayOnDesktop::clock_ = nullptr;
 PanelScreen* OverlayOnDesktop::screen_ = nullptr;
 Overlay* OverlayOnDesktop::overlay_ = nullptr;

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace computer::ui {
@@ -20,18 +20,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using std::nullopt;
 
+using test_support::read_file;
 using test_support::TempDir;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::write_file;
 
 class StopRegistryTest : public ::testing::Test {
   protected:

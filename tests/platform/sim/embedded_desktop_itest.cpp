@@ -9,14 +9,15 @@
 #include "computer/ffi/accessibility.h"
 #include "computer/ffi/appkit.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace computer::ffi;
 
 TEST(EmbeddedDesktop, StartsWithTheDefaultSceneAndChildProcessesReachIt) {
-    std::string tmp = ::testing::TempDir() + "nivra-embedded-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmp.data()));
+    const test_support::TempDir folder("nivra-embedded");
+    const std::string tmp = folder.path().string();
     // A folder left by an embedded desktop whose process has ended is cleared away.
     std::string stale = tmp + "/nivra-sim-999999999-AbCdEf";
     std::filesystem::create_directories(stale + "/root");

@@ -8,6 +8,7 @@
 
 #include "sim/render/image.h"
 #include "sim/render/jpeg.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ using computer::ffi::ImagePixelSize;
 
 // A picture with structure in both directions, so resampling mistakes show in the pixels.
 std::vector<std::uint8_t> gradient_jpeg(int width, int height) {
-    sim::render::Image image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.set(x, y,
-                      {static_cast<std::uint8_t>(x * 255 / std::max(1, width - 1)),
-                       static_cast<std::uint8_t>(y * 255 / std::max(1, height - 1)), 128});
-        }
-    }
-    return sim::render::encode_jpeg(image, 90).value();
+    return test_support::jpeg_of(test_support::gradient_image(width, height));
 }
 
 // A horizontal brightness ramp with a darker top half, encoded in the given pixel format and

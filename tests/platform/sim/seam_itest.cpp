@@ -1,4 +1,4 @@
-// The platform seam against a small desktop (sim/scenes/test/small.json): what callers rely
+// The platform seam against a small desktop (tests/scenes/small.json): what callers rely
 // on from accessibility, the window list, event delivery, the idle timer and own panels.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,13 +11,13 @@
 #include "computer/ffi/appkit.h"
 #include "computer/ffi/bundle.h"
 #include "computer/ffi/quartz.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
 
 namespace {
 
 using namespace computer::ffi;
 using common::Json;
-using testing_support::TestDesktop;
+using test_support::ServedDesktop;
 
 constexpr pid_t kNotes = 501;
 constexpr pid_t kBrowser = 502;
@@ -54,7 +54,7 @@ std::string field_value(pid_t pid) {
 
 class SeamTest : public ::testing::Test {
   protected:
-    TestDesktop desktop{"small.json"};
+    ServedDesktop desktop{"small.json"};
 };
 
 TEST_F(SeamTest, MultipleAttributesAnswerInOrderWithErrorPlaceholders) {

@@ -12,7 +12,7 @@
 namespace sim::render {
 namespace {
 
-using testing::ModelBuilder;
+using test_support::ModelBuilder;
 
 // A text field of `role` holding `value`, painted alone at scale 2.
 Image field_picture(const std::string& role, const Json& value) {

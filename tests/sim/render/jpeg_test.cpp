@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "support/pictures.h"
+
 namespace {
 
 using sim::render::decode_jpeg;
@@ -16,12 +18,9 @@ using sim::render::jpeg_header_size;
 using sim::render::PixelSize;
 using sim::render::Rgb;
 
+// Blue above, red below.
 std::vector<std::uint8_t> sample_jpeg(int width, int height) {
-    Image image(width, height, Rgb{200, 40, 40});
-    for (int y = 0; y < height / 2; ++y) {
-        for (int x = 0; x < width; ++x) image.set(x, y, Rgb{20, 60, 220});
-    }
-    return encode_jpeg(image, 90).value();
+    return test_support::jpeg_of(test_support::two_tone_image(width, height));
 }
 
 TEST(Jpeg, RoundTripKeepsSizeAndColours) {

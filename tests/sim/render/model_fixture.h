@@ -8,42 +8,42 @@
 
 #include "sim/model.h"
 
-namespace sim::render::testing {
+namespace test_support {
 
 class ModelBuilder {
   public:
     ModelBuilder();
 
-    Model& model() { return model_; }
+    sim::Model& model() { return model_; }
 
     pid_t app(const std::string& name, const std::string& bundle_id);
-    WindowId window(pid_t pid, const std::string& title, Rect frame, int layer = 0);
+    sim::WindowId window(pid_t pid, const std::string& title, sim::Rect frame, int layer = 0);
     // An element of `window` under `parent` (0: the window's own element).
-    ElementId element(WindowId window, ElementId parent, const std::string& role, Rect frame,
-                      Json attributes = Json::object());
-    WindowId panel(pid_t pid, Rect frame, const double rgba[4], bool ignores_mouse);
+    sim::ElementId element(sim::WindowId window, sim::ElementId parent, const std::string& role,
+                           sim::Rect frame, common::Json attributes = common::Json::object());
+    sim::WindowId panel(pid_t pid, sim::Rect frame, const double rgba[4], bool ignores_mouse);
 
   private:
-    Model model_;
+    sim::Model model_;
 };
 
 // The whole fixture desktop; `settings` names the settings window, `browser` the browser's.
 struct FixtureDesktop {
-    Model model;
-    WindowId settings = 0;
-    WindowId browser = 0;
-    WindowId hidden = 0;
-    WindowId status_panel = 0;
-    ElementId checked_box = 0;
+    sim::Model model;
+    sim::WindowId settings = 0;
+    sim::WindowId browser = 0;
+    sim::WindowId hidden = 0;
+    sim::WindowId status_panel = 0;
+    sim::ElementId checked_box = 0;
 };
 
 inline ModelBuilder::ModelBuilder() {
-    model_.screens.push_back(Screen{{0, 0, 1280, 800}, {0, 25, 1280, 700}, 2.0});
+    model_.screens.push_back(sim::Screen{{0, 0, 1280, 800}, {0, 25, 1280, 700}, 2.0});
 }
 
 inline pid_t ModelBuilder::app(const std::string& name, const std::string& bundle_id) {
     const pid_t pid = model_.next_pid++;
-    App app;
+    sim::App app;
     app.pid = pid;
     app.name = name;
     app.bundle_id = bundle_id;
@@ -51,14 +51,15 @@ inline pid_t ModelBuilder::app(const std::string& name, const std::string& bundl
     return pid;
 }
 
-inline WindowId ModelBuilder::window(pid_t pid, const std::string& title, Rect frame, int layer) {
-    Window w;
+inline sim::WindowId ModelBuilder::window(pid_t pid, const std::string& title, sim::Rect frame,
+                                          int layer) {
+    sim::Window w;
     w.id = model_.next_window++;
     w.pid = pid;
     w.title = title;
     w.frame = frame;
     w.layer = layer;
-    Element root;
+    sim::Element root;
     root.id = model_.next_element++;
     root.pid = pid;
     root.window = w.id;
@@ -74,9 +75,10 @@ inline WindowId ModelBuilder::window(pid_t pid, const std::string& title, Rect f
     return model_.next_window - 1;
 }
 
-inline ElementId ModelBuilder::element(WindowId window, ElementId parent, const std::string& role,
-                                       Rect frame, Json attributes) {
-    Element e;
+inline sim::ElementId ModelBuilder::element(sim::WindowId window, sim::ElementId parent,
+                                            const std::string& role, sim::Rect frame,
+                                            common::Json attributes) {
+    sim::Element e;
     e.id = model_.next_element++;
     e.window = window;
     e.pid = model_.window(window)->pid;
@@ -85,20 +87,20 @@ inline ElementId ModelBuilder::element(WindowId window, ElementId parent, const 
     e.frame = frame;
     e.attributes = {{"AXRole", role}, {"AXEnabled", true}};
     for (const auto& [name, value] : attributes.items()) e.attributes[name] = value;
-    const ElementId id = e.id;
+    const sim::ElementId id = e.id;
     model_.elements.emplace(id, std::move(e));
     model_.element(parent)->children.push_back(id);
     return id;
 }
 
-inline WindowId ModelBuilder::panel(pid_t pid, Rect frame, const double rgba[4],
-                                    bool ignores_mouse) {
-    Window w;
+inline sim::WindowId ModelBuilder::panel(pid_t pid, sim::Rect frame, const double rgba[4],
+                                         bool ignores_mouse) {
+    sim::Window w;
     w.id = model_.next_window++;
     w.pid = pid;
     w.frame = frame;
     w.layer = 25;
-    PanelView view;
+    sim::PanelView view;
     view.id = w.id;
     std::copy(rgba, rgba + 4, view.background);
     view.ignores_mouse = ignores_mouse;
@@ -114,7 +116,7 @@ inline FixtureDesktop fixture_desktop() {
     FixtureDesktop out;
 
     const pid_t dock = b.app("Dock", "com.apple.dock");
-    const WindowId shelf = b.window(dock, "Dock", {340, 730, 600, 66}, 20);
+    const sim::WindowId shelf = b.window(dock, "Dock", {340, 730, 600, 66}, 20);
     const char* apps[] = {"Finder", "Notes", "Settings", "Browser", "Mail"};
     for (int i = 0; i < 5; ++i) {
         b.element(shelf, 0, "AXDockItem", {350.0 + i * 60, 734, 56, 58}, {{"AXTitle", apps[i]}});
@@ -122,13 +124,13 @@ inline FixtureDesktop fixture_desktop() {
 
     const pid_t browser = b.app("Browser", "com.example.browser");
     out.browser = b.window(browser, "Example Domain - Browser", {40, 60, 560, 480});
-    const ElementId web =
+    const sim::ElementId web =
         b.element(out.browser, 0, "AXWebArea", {40, 130, 560, 410}, {{"AXTitle", "Example"}});
     b.element(out.browser, 0, "AXTextField", {120, 96, 400, 24},
               {{"AXValue", "https://example.com/"}});
     b.element(out.browser, web, "AXHeading", {60, 140, 400, 28}, {{"AXTitle", "Example Domain"}});
     for (int i = 0; i < 40; ++i) {  // rows 0..29 fit, the rest are scrolled away below
-        const ElementId link =
+        const sim::ElementId link =
             b.element(out.browser, web, "AXLink", {60, 180.0 + i * 12, 300, 12}, {});
         b.element(out.browser, link, "AXStaticText", {60, 180.0 + i * 12, 300, 12},
                   {{"AXValue", "Result row " + std::to_string(i + 1)}});
@@ -137,8 +139,8 @@ inline FixtureDesktop fixture_desktop() {
     const pid_t settings = b.app("Settings", "com.example.settings");
     out.settings = b.window(settings, "General", {420, 80, 800, 500});
     b.element(out.settings, 0, "AXStaticText", {440, 124, 200, 20}, {{"AXValue", "Name:"}});
-    const ElementId name = b.element(out.settings, 0, "AXTextField", {540, 122, 240, 24},
-                                     {{"AXValue", "Ada Lovelace"}});
+    const sim::ElementId name = b.element(out.settings, 0, "AXTextField", {540, 122, 240, 24},
+                                          {{"AXValue", "Ada Lovelace"}});
     b.element(out.settings, 0, "AXSearchField", {800, 122, 200, 24},
               {{"AXValue", ""}, {"AXPlaceholderValue", "Search settings"}});
     b.element(out.settings, 0, "AXTextField", {540, 156, 240, 24},
@@ -158,7 +160,7 @@ inline FixtureDesktop fixture_desktop() {
         out.settings, 0, "AXTextArea", {540, 336, 300, 70},
         {{"AXValue",
           "Notes about this Mac.\nA second line of text that is long enough to wrap around."}});
-    const ElementId list = b.element(out.settings, 0, "AXList", {860, 160, 330, 120});
+    const sim::ElementId list = b.element(out.settings, 0, "AXList", {860, 160, 330, 120});
     for (int i = 0; i < 8; ++i) {
         b.element(out.settings, list, "AXRow", {860, 160.0 + i * 24, 330, 24},
                   {{"AXTitle", "Row " + std::to_string(i + 1)}, {"AXSelected", i == 1}});
@@ -176,19 +178,19 @@ inline FixtureDesktop fixture_desktop() {
 
     // Menu bar of the front app.
     b.model().front_pid = settings;
-    Element bar;
+    sim::Element bar;
     bar.id = b.model().next_element++;
     bar.pid = settings;
-    bar.frame = Rect{0, 0, 1280, 25};
+    bar.frame = sim::Rect{0, 0, 1280, 25};
     bar.attributes["AXRole"] = "AXMenuBar";
     double x = 40;
     for (const char* title : {"Settings", "File", "Edit", "View"}) {
-        Element item;
+        sim::Element item;
         item.id = b.model().next_element++;
         item.pid = settings;
         item.parent = bar.id;
         const double width = 14.0 + 8.0 * std::string(title).size();
-        item.frame = Rect{x, 0, width, 25};
+        item.frame = sim::Rect{x, 0, width, 25};
         x += width;
         item.attributes = {{"AXRole", "AXMenuBarItem"}, {"AXTitle", title}};
         bar.children.push_back(item.id);
@@ -202,7 +204,7 @@ inline FixtureDesktop fixture_desktop() {
     b.model().app(helper)->client = true;
     const double dark[4] = {0.12, 0.12, 0.12, 0.92};
     out.status_panel = b.panel(helper, {864, 644, 400, 40}, dark, false);
-    Window& status = *b.model().window(out.status_panel);
+    sim::Window& status = *b.model().window(out.status_panel);
     status.panel->controls.push_back({1,
                                       false,
                                       "kov is using Settings \u00B7 Clicking \u201CSave\u201D",
@@ -216,4 +218,4 @@ inline FixtureDesktop fixture_desktop() {
     return out;
 }
 
-}  // namespace sim::render::testing
+}  // namespace test_support

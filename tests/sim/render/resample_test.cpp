@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/pictures.h"
+
 namespace {
 
 using sim::render::Image;
@@ -12,15 +14,7 @@ using sim::render::resize_image;
 using sim::render::resize_plane;
 using sim::render::Rgb;
 
-Image checkerboard(int width, int height, int cell) {
-    Image image(width, height, Rgb{255, 255, 255});
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if ((x / cell + y / cell) % 2 == 0) image.set(x, y, Rgb{0, 0, 0});
-        }
-    }
-    return image;
-}
+using test_support::checkerboard;
 
 TEST(Resample, GivesTheExactSizeAndKeepsFlatAreasFlat) {
     struct Row {

@@ -10,7 +10,7 @@ namespace {
 
 using sim::render::Image;
 using sim::render::Rgb;
-using sim::render::testing::fixture_desktop;
+using test_support::fixture_desktop;
 namespace palette = sim::render::palette;
 
 // The pixel at screen point (x, y) of a picture covering `origin` at scale 2.

@@ -9,7 +9,8 @@
 #include "sim/render/jpeg.h"
 #include "sim/tools/file_io.h"
 #include "support/run_program.h"
-#include "support/test_desktop.h"
+#include "support/served_desktop.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ using test_support::run_program;
 
 class CaptureTools : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("capture-tools-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
     test_support::RunResult screencapture(const std::string& window, const std::string& file) {
         std::vector<std::string> argv = {bin("screencapture"), "-x", "-o", "-t", "jpg"};
@@ -40,8 +34,8 @@ class CaptureTools : public ::testing::Test {
         return sim::render::jpeg_header_size(sim::tools::read_whole_file(file).value()).value();
     }
 
-    testing_support::TestDesktop desktop_{NIVRA_TEST_DATA_DIR "/sim/capture_scene.json"};
-    fs::path dir_;
+    test_support::ServedDesktop desktop_{"capture_scene.json"};
+    test_support::TempDir dir_{"capture-tools"};
 };
 
 TEST_F(CaptureTools, OneWindowAtTheBackingScale) {
@@ -70,7 +64,7 @@ TEST_F(CaptureTools, NoFileForWindowsThatAreNotOnScreen) {
         EXPECT_EQ(run.err, "could not create image from window " + window + "\n");
         EXPECT_FALSE(fs::exists(path("none.jpg")));
     }
-    EXPECT_TRUE(fs::is_empty(dir_)) << "no temporary file left behind";
+    EXPECT_TRUE(fs::is_empty(dir_.path())) << "no temporary file left behind";
     test_support::RunOptions no_desktop;
     no_desktop.env["KOV_SIM_SOCKET"] = "";
     const auto without_desktop =
