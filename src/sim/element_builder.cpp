@@ -208,11 +208,24 @@ common::Status ElementBuilder::generate(const SceneReader& r, WindowId window, E
     return {};
 }
 
+namespace {
+
+// "listed_owner": what the window list says of the owner.
+Result<ListedOwner> listed_owner(const SceneReader& r) {
+    std::string listed = TRY(r.string("listed_owner")).value_or("name");
+    if (listed == "name") return ListedOwner::name_and_pid;
+    if (listed == "pid") return ListedOwner::pid;
+    if (listed == "none") return ListedOwner::none;
+    return r.error("listed_owner", "expected \"name\", \"pid\" or \"none\"");
+}
+
+}  // namespace
+
 common::Result<WindowId> ElementBuilder::window(const Json& source, const std::string& where) {
     SceneReader r(source, where);
     TRY(r.object({"key", "id", "title", "frame", "layer", "alpha", "minimised", "hidden",
                   "other_space", "focused", "main", "accessible", "elements", "subrole", "role",
-                  "on", "settable", "actions"}));
+                  "on", "settable", "actions", "listed_owner"}));
     Window w;
     w.pid = app_.pid;
     std::optional<std::int64_t> id = TRY(r.integer("id"));
@@ -235,6 +248,7 @@ common::Result<WindowId> ElementBuilder::window(const Json& source, const std::s
     w.minimised = TRY(r.boolean("minimised")).value_or(false);
     w.hidden = TRY(r.boolean("hidden")).value_or(false);
     w.other_space = TRY(r.boolean("other_space")).value_or(false);
+    w.listed_owner = TRY(listed_owner(r));
     bool accessible = TRY(r.boolean("accessible")).value_or(true);
     bool focused = TRY(r.boolean("focused")).value_or(true);
     bool main = TRY(r.boolean("main")).value_or(true);

@@ -63,4 +63,11 @@ std::vector<const Window*> Model::on_screen_windows() const {
     return out;
 }
 
+Instant Model::last_input_at(Instant now) const {
+    if (!typing || now < typing->from || typing->every.count() <= 0) return last_input;
+    Instant end = std::min(now, typing->until);
+    Instant last_key = typing->from + (end - typing->from) / typing->every * typing->every;
+    return std::max(last_input, last_key);
+}
+
 }  // namespace sim

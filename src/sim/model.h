@@ -102,6 +102,10 @@ struct PanelView {
     std::vector<PanelControl> controls;
 };
 
+// What the window list tells of a window's owner: its name and process id (as for most
+// windows), the process id alone, or nothing at all.
+enum class ListedOwner { name_and_pid, pid, none };
+
 struct Window {
     WindowId id = 0;
     pid_t pid = 0;
@@ -113,6 +117,7 @@ struct Window {
     bool minimised = false;
     bool hidden = false;
     bool other_space = false;
+    ListedOwner listed_owner = ListedOwner::name_and_pid;
     ElementId element = 0;           // its AXWindow element; 0 when it has no accessibility
     std::optional<PanelView> panel;  // set for a client process's panel
 };
@@ -139,9 +144,25 @@ struct App {
 // An application as the scene defines it, running or not: launching makes an `App` of it.
 struct AppDefinition {
     std::string key;  // bundle id, or name when it has none
-    Json source;        // the scene's object for it
+    Json source;      // the scene's object for it
     std::string bundle_path;
     std::string executable;
+};
+
+// The person typing on and on: an input every `every` from `from` until `until`. The keys
+// go to nothing the desktop shows; only the idle timer sees them.
+struct TypingSpell {
+    Instant from;
+    Instant until;
+    std::chrono::steady_clock::duration every;
+};
+
+// The front application the person will switch to: after `events_left` more posted events,
+// or once `at` has come, whichever is first.
+struct PlannedSwitch {
+    std::string bundle_id;
+    std::optional<std::int64_t> events_left;
+    std::optional<Instant> at;
 };
 
 struct LogEntry {
@@ -165,6 +186,8 @@ struct Model {
     pid_t front_pid = 0;
     Point pointer;
     Instant last_input{};
+    std::optional<TypingSpell> typing;
+    std::optional<PlannedSwitch> planned_switch;
     std::vector<LogEntry> log;
     std::uint64_t next_seq = 1;
     ElementId next_element = 1;
@@ -184,6 +207,8 @@ struct Model {
     bool on_screen(const Window& window) const;
     // The on-screen windows, front to back.
     std::vector<const Window*> on_screen_windows() const;
+    // When the last input came, as of `now`: the person's, posted, or the typing spell's.
+    Instant last_input_at(Instant now) const;
 };
 
 }  // namespace sim

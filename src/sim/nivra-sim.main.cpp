@@ -22,7 +22,9 @@ int usage() {
         "verbs: apps | windows | installed | log [SINCE] | screenshot FILE | click X Y [right]\n"
         "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
         "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
-        "       | idle SECONDS | permission accessibility|screen_recording on|off\n"
+        "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
+        "       | front_after BUNDLE_ID N events|seconds\n"
+        "       | permission accessibility|screen_recording on|off\n"
         "       | language TAG... | thumbnails on|off | pointer | call JSON\n",
         stderr);
     return 2;
@@ -110,6 +112,23 @@ std::optional<Json> request_for(const std::string& verb, const std::vector<std::
         auto seconds = number(a[0]);
         if (!seconds) return std::nullopt;
         return Json{{"op", "idle"}, {"seconds", *seconds}};
+    }
+    if (verb == "typing") {
+        if (a.size() != 1 && a.size() != 2) return std::nullopt;
+        auto r = numbers({"seconds"});
+        if (r && a.size() == 2) {
+            auto every = number(a[1]);
+            if (!every) return std::nullopt;
+            (*r)["every_ms"] = *every;
+        }
+        return r;
+    }
+    if (verb == "front_after") {
+        if (a.size() != 3 || (a[2] != "events" && a[2] != "seconds")) return std::nullopt;
+        auto n = a[2] == "events" ? integer(a[1]).transform([](auto v) { return Json(v); })
+                                  : number(a[1]).transform([](auto v) { return Json(v); });
+        if (!n) return std::nullopt;
+        return Json{{"op", "front_after"}, {"bundle_id", a[0]}, {a[2], *n}};
     }
     if (verb == "permission") {
         if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return std::nullopt;

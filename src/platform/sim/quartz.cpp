@@ -79,7 +79,13 @@ Json event_json(const CfEvent& e) {
     if (e.click_state) out["click"] = e.click_state;
     if (e.key_code) out["code"] = e.key_code;
     if (e.flags) out["flags"] = e.flags;
-    if (!e.unicode.empty()) out["text"] = utf8_of(e.unicode);
+    if (!e.unicode.empty()) {
+        // The text for reading, the units as they are (a lone surrogate survives in them).
+        out["text"] = utf8_of(e.unicode);
+        Json units = Json::array();
+        for (char16_t unit : e.unicode) units.push_back(static_cast<std::uint16_t>(unit));
+        out["units"] = std::move(units);
+    }
     if (e.vertical_lines) out["v"] = e.vertical_lines;
     if (e.horizontal_lines) out["h"] = e.horizontal_lines;
     return out;

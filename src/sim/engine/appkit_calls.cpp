@@ -31,8 +31,8 @@ Answer desktop_root(Engine& engine, const Json&, const Caller&) {
 }
 
 Answer idle_seconds(Engine& engine, const Json&, const Caller&) {
-    std::chrono::duration<double> idle =
-        std::chrono::steady_clock::now() - engine.model().last_input;
+    auto now = std::chrono::steady_clock::now();
+    std::chrono::duration<double> idle = now - engine.model().last_input_at(now);
     return Answer::of(std::max(idle.count(), 0.0));
 }
 
@@ -68,12 +68,14 @@ Answer window_list(Engine& engine, const Json&, const Caller&) {
         }
         out.append(R"(,"kCGWindowNumber":)");
         out.append(std::to_string(w->id));
-        if (owner && !owner->name.empty()) {
+        if (owner && !owner->name.empty() && w->listed_owner == ListedOwner::name_and_pid) {
             out.append(R"(,"kCGWindowOwnerName":)");
             common::write_json_string(out, owner->name);
         }
-        out.append(R"(,"kCGWindowOwnerPID":)");
-        out.append(std::to_string(w->pid));
+        if (w->listed_owner != ListedOwner::none) {
+            out.append(R"(,"kCGWindowOwnerPID":)");
+            out.append(std::to_string(w->pid));
+        }
         out.append(R"(,"kCGWindowSharingState":)");
         out.append(std::to_string(w->panel ? w->panel->sharing_type : 1));
         out.append("}}");

@@ -1,7 +1,9 @@
-// Clicks: on a client's panel (its buttons report to the client), and on an application's
-// window, which comes forward, where the innermost element that does something with a
-// click handles it.
+// Clicks as a Mac makes them: the button going down brings an application's window forward,
+// focuses a text control and opens a context menu; a press or selection happens when the
+// button comes up inside the same element (or the same button of a client's panel, which
+// reports to the client), so a drag that starts on a button does not press it.
 #include <algorithm>
+#include <utility>
 
 #include "sim/engine/engine.h"
 #include "sim/launch.h"
@@ -14,13 +16,19 @@ bool has_action(const Element& e, const char* action) {
     return std::find(e.actions.begin(), e.actions.end(), action) != e.actions.end();
 }
 
-// A left click on a button of a panel is sent to the panel's process as an event.
-void click_panel(Engine& engine, const Window& w, Point p) {
-    const PanelView& panel = *w.panel;
+// The button of a panel under the point, as the panel's own control number.
+std::optional<std::uint64_t> panel_button_at(const Window& w, Point p) {
     double cx = p.x - w.frame.x;
     double cy = w.frame.height - (p.y - w.frame.y);
-    for (const PanelControl& c : panel.controls) {
-        if (!c.button || !c.frame.contains(cx, cy)) continue;
+    for (const PanelControl& c : w.panel->controls)
+        if (c.button && c.frame.contains(cx, cy)) return c.id;
+    return std::nullopt;
+}
+
+// A left click on a button of a panel is sent to the panel's process as an event.
+void click_panel(Engine& engine, const Window& w, std::uint64_t control) {
+    for (const PanelControl& c : w.panel->controls) {
+        if (c.id != control) continue;
         engine.log({{"kind", "panel_click"},
                     {"pid", w.pid},
                     {"window", w.id},
@@ -56,17 +64,30 @@ bool right_click(Engine& engine, pid_t owner, Element& e) {
     return true;
 }
 
-// A left click focuses a text control (a double click selects its text), presses what can
-// be pressed (a disabled one takes the click and does nothing) and selects what can be
-// selected.
-bool left_click(Engine& engine, pid_t owner, Element& e, std::int64_t count) {
+bool is_text_control(const Element& e) {
+    return e.settable.contains("AXValue") && e.attributes.contains("AXSelectedTextRange");
+}
+
+bool takes_left_click(const Element& e) {
+    return is_text_control(e) || has_action(e, "AXPress") || e.settable.contains("AXSelected");
+}
+
+// Sliders follow a pressed pointer; scroll areas move their content with it.
+bool follows_drag(const Element& e) {
+    return e.role() == "AXSlider" || e.role() == "AXScrollArea";
+}
+
+// A left button going down on a text control focuses it (a double click selects its text).
+void focus_text(Engine& engine, pid_t owner, Element& e, std::int64_t count) {
+    if (App* app = engine.model().app(owner)) app->focused_element = e.id;
+    engine.log({{"kind", "clicked"}, {"pid", owner}, {"element", e.id}, {"focused", true}});
+    if (count >= 2) engine.select_all(e.id);
+}
+
+// A left click completed on an element presses what can be pressed (a disabled one takes
+// the click and does nothing) and selects what can be selected.
+void complete_click(Engine& engine, pid_t owner, Element& e, std::int64_t count) {
     ElementId id = e.id;
-    if (e.settable.contains("AXValue") && e.attributes.contains("AXSelectedTextRange")) {
-        if (App* app = engine.model().app(owner)) app->focused_element = id;
-        engine.log({{"kind", "clicked"}, {"pid", owner}, {"element", id}, {"focused", true}});
-        if (count >= 2) engine.select_all(id);
-        return true;
-    }
     if (has_action(e, "AXPress")) {
         engine.log({{"kind", "clicked"},
                     {"pid", owner},
@@ -74,43 +95,88 @@ bool left_click(Engine& engine, pid_t owner, Element& e, std::int64_t count) {
                     {"role", e.role()},
                     {"title", e.text("AXTitle")}});
         const Json* enabled = e.attribute("AXEnabled");
-        if (enabled && enabled->is_boolean() && !enabled->get<bool>()) return true;
+        if (enabled && enabled->is_boolean() && !enabled->get<bool>()) return;
         if (count <= 1) {
             engine.builtin_action(e, "AXPress");
             engine.run_trigger(id, "AXPress");
         }
         engine.run_trigger(id, "click");
-        return true;
+        return;
     }
     if (e.settable.contains("AXSelected")) {
         engine.builtin_action(e, "AXPress");
         e.attributes["AXSelected"] = true;
         engine.log({{"kind", "clicked"}, {"pid", owner}, {"element", id}, {"selected", true}});
         engine.run_trigger(id, "set:AXSelected");
-        return true;
     }
-    return false;
+}
+
+// The innermost element under the point that does something with a left click, or 0.
+ElementId left_click_target(const Engine& engine, ElementId root, Point p) {
+    for (ElementId id = engine.deepest_at(root, p); id;) {
+        const Element* e = engine.model().element(id);
+        if (!e) return 0;
+        if (takes_left_click(*e)) return id;
+        id = e->parent;
+    }
+    return 0;
 }
 
 }  // namespace
 
-void Engine::click_at(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid) {
+void Engine::mouse_down(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid) {
+    press_.reset();
     const Window* w = window_at(p, hid ? std::nullopt : std::optional<pid_t>(pid), true);
     if (!w) return;
+    Press press{button, w->id, 0, std::nullopt, 0, p};
     if (w->panel) {
-        if (button == 0 && count <= 1) click_panel(*this, *w, p);
+        if (button == 0 && count <= 1) press.panel_control = panel_button_at(*w, p);
+        press_ = press;
         return;
     }
     pid_t owner = w->pid;
+    ElementId root = w->element;
     if (hid && w->layer == 0) bring_forward(*this, *w);
-    if (!w->element) return;
-    for (ElementId id = deepest_at(w->element, p); id;) {
+    for (ElementId id = root ? deepest_at(root, p) : 0; id;) {
         Element* e = m_.element(id);
-        if (!e) return;
-        if (button == 1 && right_click(*this, owner, *e)) return;
-        if (button == 0 && left_click(*this, owner, *e, count)) return;
+        if (!e) break;
+        if (button == 1 && right_click(*this, owner, *e)) break;
+        if (button == 0) {
+            if (!press.clicked && takes_left_click(*e)) {
+                press.clicked = id;
+                if (is_text_control(*e)) focus_text(*this, owner, *e, count);
+            }
+            if (!press.dragged && follows_drag(*e)) press.dragged = id;
+            if (press.clicked && press.dragged) break;
+        } else if (button != 1) {
+            break;
+        }
         id = e->parent;
     }
+    press_ = press;
+    // A slider pressed anywhere on its track jumps to the pointer.
+    if (press.dragged) mouse_dragged(p);
+}
+
+// Only a release inside the element that was pressed completes its click.
+void Engine::mouse_up(pid_t, Point p, std::int64_t button, std::int64_t count, bool) {
+    std::optional<Press> press = std::exchange(press_, std::nullopt);
+    if (!press || press->button != button) return;
+    const Window* w = m_.window(press->window);
+    if (!w || !m_.on_screen(*w)) return;
+    if (press->panel_control) {
+        if (w->panel && panel_button_at(*w, p) == press->panel_control)
+            click_panel(*this, *w, *press->panel_control);
+        return;
+    }
+    if (!press->clicked || !w->element || !w->frame.contains(p.x, p.y)) return;
+    if (left_click_target(*this, w->element, p) != press->clicked) return;
+    if (Element* e = m_.element(press->clicked)) complete_click(*this, w->pid, *e, count);
+}
+
+void Engine::click_at(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid) {
+    mouse_down(pid, p, button, count, hid);
+    mouse_up(pid, p, button, count, hid);
 }
 
 void Engine::person_click(Point p, std::int64_t button, std::int64_t count) {

@@ -193,19 +193,57 @@ Result<Json> type_text(Engine& engine, const Json& request) {
     return 0;
 }
 
+// The person stops whatever typing they kept up, and their last input is that long ago.
 Result<Json> set_idle(Engine& engine, const Json& request) {
     double s = TRY(seconds_arg(request));
+    engine.keep_typing(0, {});
     engine.model().last_input = std::chrono::steady_clock::now() - seconds(s);
+    return 0;
+}
+
+// {"seconds": s, "every_ms": n}: the person types on, an input every n ms (default 100).
+Result<Json> keep_typing(Engine& engine, const Json& request) {
+    double s = TRY(seconds_arg(request));
+    double every = req_number(request, "every_ms").value_or(100);
+    if (!(every >= 1)) return common::fail("bad request: \"every_ms\" must be a number ≥ 1");
+    engine.keep_typing(s, seconds(every / 1000));
+    engine.log({{"kind", "person"}, {"action", "typing"}, {"seconds", s}, {"every_ms", every}});
     return 0;
 }
 
 Result<Json> bring_to_front(Engine& engine, const Json& request) {
     std::string bundle = TRY(bundle_arg(request));
-    pid_t found = running_with_bundle(engine.model(), bundle);
+    pid_t found = engine.person_brings_to_front(bundle);
     if (!found) return common::fail("no running application with bundle identifier " + bundle);
-    activate_app(engine.model(), found);
-    engine.log({{"kind", "activate"}, {"pid", found}, {"by", "person"}});
     return Json{{"pid", found}, {"launched", false}};
+}
+
+// {"bundle_id", "events": n} and/or {"seconds": s}: the person will bring that application
+// to the front after n more posted events, or s seconds from now, whichever comes first.
+// A new plan replaces the one before.
+Result<Json> plan_front_switch(Engine& engine, const Json& request) {
+    Model& m = engine.model();
+    std::string bundle = TRY(bundle_arg(request));
+    if (!running_with_bundle(m, bundle))
+        return common::fail("no running application with bundle identifier " + bundle);
+    PlannedSwitch plan{bundle, req_integer(request, "events"), std::nullopt};
+    if (request.contains("events") && (!plan.events_left || *plan.events_left < 0))
+        return common::fail("bad request: \"events\" must be an integer ≥ 0");
+    if (request.contains("seconds"))
+        plan.at = std::chrono::steady_clock::now() + seconds(TRY(seconds_arg(request)));
+    if (!plan.events_left && !plan.at)
+        return common::fail("bad request: front_after needs \"events\" or \"seconds\"");
+    Json entry = {{"kind", "person"}, {"action", "front_after"}, {"bundle_id", bundle}};
+    if (plan.events_left) entry["events"] = *plan.events_left;
+    if (request.contains("seconds")) entry["seconds"] = request["seconds"];
+    engine.log(std::move(entry));
+    if (plan.events_left == 0) {
+        m.planned_switch.reset();
+        engine.person_brings_to_front(bundle);
+        return 0;
+    }
+    m.planned_switch = std::move(plan);
+    return 0;
 }
 
 // The person's stand-in window of another application, in front over a rectangle.
@@ -402,7 +440,9 @@ constexpr ControlVerb kControlVerbs[] = {
     {"move", move_pointer},
     {"type", type_text},
     {"idle", set_idle},
+    {"typing", keep_typing},
     {"front", bring_to_front},
+    {"front_after", plan_front_switch},
     {"cover", cover},
     // the person's applications and windows
     {"hang", hang},

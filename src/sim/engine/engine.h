@@ -9,6 +9,7 @@
 // behaviour effects. Private to sim/; the caller (Desktop) holds the lock for every call.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,7 +32,8 @@ struct InputEvent {
     std::int64_t click_state = 0;
     std::int64_t key_code = 0;
     std::uint64_t flags = 0;
-    std::string text;  // the typed character, UTF-8
+    std::string text;                  // the typed character, UTF-8
+    std::vector<std::uint16_t> units;  // the same as UTF-16 units, as sent
     std::int64_t vertical = 0;
     std::int64_t horizontal = 0;
 };
@@ -57,6 +59,16 @@ class Engine {
     // Keeps an event for a hung process until it responds again.
     void hold_event(pid_t pid, const InputEvent& event, bool hid);
 
+    // --- the person's plans (person_plans.cpp) ---
+    // The person brings the running application with this bundle identifier to the front;
+    // its pid, or 0 when none runs.
+    pid_t person_brings_to_front(const std::string& bundle_id);
+    // The person types on: an input every `every` for `seconds` from now (0 stops).
+    void keep_typing(double seconds, std::chrono::steady_clock::duration every);
+    // One more event was posted: a planned switch of the front application waiting for it
+    // may happen now.
+    void count_posted_event();
+
     // --- hit testing (hit_testing.cpp) ---
     // The frontmost on-screen window under `p` (of `only_pid`, when given); `for_mouse`
     // looks through panels that ignore the mouse.
@@ -64,9 +76,25 @@ class Engine {
     ElementId element_at(pid_t pid, Point p) const;
     ElementId deepest_at(ElementId root, Point p) const;
 
-    // --- input (input_events.cpp, clicks.cpp, keyboard.cpp) ---
+    // --- input (input_events.cpp, clicks.cpp, dragging.cpp, scrolling.cpp, keyboard.cpp) ---
     void deliver(pid_t pid, const InputEvent& event, bool hid);
+    // A button goes down (`count`: the click state) in the window under `p` (of `pid`
+    // unless at the HID tap): the window comes forward, text controls take the focus, a
+    // context menu opens, and what a click presses or selects waits for the button to come
+    // up inside it.
+    void mouse_down(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid);
+    // With the left button down: a slider pressed follows the pointer, a scroll area's
+    // content moves with it.
+    void mouse_dragged(Point p);
+    void mouse_up(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid);
+    // Down and up at one point.
     void click_at(pid_t pid, Point p, std::int64_t button, std::int64_t count, bool hid);
+    // Wheel lines (vertical positive up, horizontal positive left) scroll the scroll area
+    // under `p`.
+    void scroll_at(pid_t pid, Point p, std::int64_t vertical, std::int64_t horizontal, bool hid);
+    // Moves everything below the scroll area by (dx, dy), as far as its content allows;
+    // whether anything moved.
+    bool move_content(ElementId area, double dx, double dy);
     void person_click(Point p, std::int64_t button, std::int64_t count);
     void person_type(const std::string& text);
     void press_key(pid_t pid, std::uint16_t code, std::uint64_t flags);
@@ -84,12 +112,27 @@ class Engine {
     void set_stored(Element& e, const std::string& attribute, Json value, const char* by);
 
   private:
+    // A mouse button held down: in which window, and what waits for it to come up (an
+    // element or a panel's control to press) or follows the pointer meanwhile (a slider or
+    // a scroll area).
+    struct Press {
+        std::int64_t button = 0;
+        WindowId window = 0;
+        ElementId clicked = 0;
+        std::optional<std::uint64_t> panel_control;
+        ElementId dragged = 0;
+        Point last;
+    };
+
     void wake_hung_apps();
+    // A planned switch of the front application whose time has come happens.
+    void run_due_switch();
 
     Model& m_;
     std::map<pid_t, std::vector<std::pair<std::uint64_t, EventSink>>> sinks_;
     std::map<pid_t, std::set<std::uint64_t>> connections_;
     std::map<pid_t, std::vector<std::pair<InputEvent, bool>>> pending_;  // for hung apps
+    std::optional<Press> press_;
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 // until it responds.
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/shortcut.h"
@@ -25,20 +26,23 @@ struct EventType {
 // Events that do nothing but move the pointer (at the HID tap) and be logged.
 void nothing_more(Engine&, pid_t, const InputEvent&, bool) {}
 
-void click(Engine& engine, pid_t pid, const InputEvent& event, bool hid, std::int64_t button) {
-    engine.click_at(pid, event.location, button, std::max<std::int64_t>(event.click_state, 1), hid);
+template <std::int64_t button>
+void mouse_down(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
+    engine.mouse_down(pid, event.location, button, std::max<std::int64_t>(event.click_state, 1),
+                      hid);
 }
 
-void left_mouse_down(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
-    click(engine, pid, event, hid, 0);
+template <std::int64_t button>
+void mouse_up(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
+    engine.mouse_up(pid, event.location, button, std::max<std::int64_t>(event.click_state, 1), hid);
 }
 
-void right_mouse_down(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
-    click(engine, pid, event, hid, 1);
+void left_mouse_dragged(Engine& engine, pid_t, const InputEvent& event, bool) {
+    engine.mouse_dragged(event.location);
 }
 
-void other_mouse_down(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
-    click(engine, pid, event, hid, 2);
+void scroll_wheel(Engine& engine, pid_t pid, const InputEvent& event, bool hid) {
+    engine.scroll_at(pid, event.location, event.vertical, event.horizontal, hid);
 }
 
 // A typed character goes into the focused element (return into a text area is a new line);
@@ -68,18 +72,45 @@ void key_down(Engine& engine, pid_t pid, const InputEvent& event, bool) {
 }
 
 constexpr EventType kEventTypes[] = {
-    {"left_mouse_down", EventKind::mouse, left_mouse_down},
-    {"left_mouse_up", EventKind::mouse, nothing_more},
-    {"right_mouse_down", EventKind::mouse, right_mouse_down},
-    {"right_mouse_up", EventKind::mouse, nothing_more},
+    {"left_mouse_down", EventKind::mouse, mouse_down<0>},
+    {"left_mouse_up", EventKind::mouse, mouse_up<0>},
+    {"right_mouse_down", EventKind::mouse, mouse_down<1>},
+    {"right_mouse_up", EventKind::mouse, mouse_up<1>},
     {"mouse_moved", EventKind::mouse, nothing_more},
-    {"left_mouse_dragged", EventKind::mouse, nothing_more},
+    {"left_mouse_dragged", EventKind::mouse, left_mouse_dragged},
     {"key_down", EventKind::key, key_down},
     {"key_up", EventKind::key, nothing_more},
-    {"scroll_wheel", EventKind::scroll, nothing_more},
-    {"other_mouse_down", EventKind::mouse, other_mouse_down},
-    {"other_mouse_up", EventKind::mouse, nothing_more},
+    {"scroll_wheel", EventKind::scroll, scroll_wheel},
+    {"other_mouse_down", EventKind::mouse, mouse_down<2>},
+    {"other_mouse_up", EventKind::mouse, mouse_up<2>},
 };
+
+// The UTF-16 units of a text.
+std::vector<std::uint16_t> utf16_of(const std::string& text) {
+    std::vector<std::uint16_t> units;
+    if (!common::is_valid_utf8(text)) return units;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t c = common::next_scalar(text, at);
+        if (c < 0x10000) {
+            units.push_back(static_cast<std::uint16_t>(c));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+    }
+    return units;
+}
+
+// The units as sent ("units"), else those of the text.
+std::vector<std::uint16_t> units_of(const Json& ev, const std::string& text) {
+    auto units = ev.find("units");
+    if (units == ev.end() || !units->is_array()) return utf16_of(text);
+    std::vector<std::uint16_t> out;
+    for (const Json& u : *units)
+        if (u.is_number_integer() && u.get<std::int64_t>() >= 0 && u.get<std::int64_t>() <= 0xFFFF)
+            out.push_back(static_cast<std::uint16_t>(u.get<std::int64_t>()));
+    return out;
+}
 
 InputEvent event_of(const Json& ev) {
     InputEvent e;
@@ -90,6 +121,7 @@ InputEvent event_of(const Json& ev) {
     e.key_code = req_integer(ev, "code").value_or(0);
     e.flags = static_cast<std::uint64_t>(req_integer(ev, "flags").value_or(0));
     e.text = req_string(ev, "text").value_or("");
+    e.units = units_of(ev, e.text);
     e.vertical = req_integer(ev, "v").value_or(0);
     e.horizontal = req_integer(ev, "h").value_or(0);
     return e;
@@ -107,6 +139,7 @@ Json event_fields(const InputEvent& e, EventKind kind) {
     if (kind == EventKind::key) {
         out["key_code"] = e.key_code;
         if (!e.text.empty()) out["text"] = e.text;
+        if (!e.units.empty()) out["units"] = e.units;
     }
     if (e.flags) out["flags"] = e.flags;
     if (kind == EventKind::scroll) out["lines"] = Json::array({e.vertical, e.horizontal});
@@ -114,7 +147,7 @@ Json event_fields(const InputEvent& e, EventKind kind) {
 }
 
 // {"mode": "hid" | "pid", "pid": n, "ev": {"type", "x", "y", "button", "click", "code",
-// "flags", "text", "v", "h"}}
+// "flags", "text", "units", "v", "h"}}
 Answer post(Engine& engine, const Json& request) {
     Model& m = engine.model();
     std::optional<std::string> mode = req_string(request, "mode");
@@ -145,16 +178,15 @@ Answer post(Engine& engine, const Json& request) {
     entry["pid"] = target;
     bool known = m.app(target) != nullptr;
     if (!known) entry["delivered"] = false;
-    if (known && engine.hung(target)) {
-        entry["queued"] = true;
-        engine.log(entry);
-        engine.hold_event(target, e, hid);
-        if (hid && type->kind == EventKind::mouse) m.pointer = e.location;
-        return Answer::of(0);
-    }
+    bool queued = known && engine.hung(target);
+    if (queued) entry["queued"] = true;
     engine.log(entry);
     if (hid && type->kind == EventKind::mouse) m.pointer = e.location;
-    if (known || hid) engine.deliver(target, e, hid);
+    if (queued)
+        engine.hold_event(target, e, hid);
+    else if (known || hid)
+        engine.deliver(target, e, hid);
+    engine.count_posted_event();
     return Answer::of(0);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "computer/ffi/appkit.h"
@@ -78,6 +80,30 @@ TEST_F(HitTestOnDesktop, EveryKindOfWindowOverThePoint) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(outcome(c.target, c.at), c.expected);
     }
+}
+
+TEST_F(HitTestOnDesktop, WindowsWhoseOwnerTheListLeavesOut) {
+    // Over the browser: Tools is listed with its pid but no owner name, Shade with neither.
+    std::map<double, std::pair<bool, bool>> listed;  // number -> (owner pid, owner name)
+    ffi::Cf list = ffi::copy_on_screen_windows();
+    for (ffi::CfRef w : ffi::cf_array_items(list.get())) {
+        auto number = ffi::cf_number_double(ffi::cf_dictionary_value(w, ffi::kWindowNumber));
+        listed[number.value_or(0)] = {
+            ffi::cf_dictionary_value(w, ffi::kWindowOwnerPid) != nullptr,
+            ffi::cf_dictionary_value(w, ffi::kWindowOwnerName) != nullptr};
+    }
+    EXPECT_EQ(listed[61], std::make_pair(true, false));
+    EXPECT_EQ(listed[71], std::make_pair(false, false));
+    EXPECT_EQ(listed[21], std::make_pair(true, true));
+
+    EXPECT_EQ(outcome(kBrowser, {1120, 370}),
+              "not_target: another window (pid 506, layer 0, \"Tools\") is at (1120, 370); "
+              "nothing was done");
+    // Shade is passed over: the browser's window below decides.
+    EXPECT_EQ(outcome(kBrowser, {920, 370}), "pass");
+    EXPECT_EQ(outcome(kNotes, {920, 370}),
+              "not_target: another window (Browser, pid 502, layer 0, \"Start\") is at (920, "
+              "370); nothing was done");
 }
 
 TEST_F(HitTestOnDesktop, ThisProcesssOwnPanelNeverBlocks) {

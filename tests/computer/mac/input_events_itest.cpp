@@ -265,6 +265,87 @@ TEST_F(InputEvents, WhenThePersonSwitchesAppsMidTypingTheRestIsNotSent) {
     EXPECT_EQ(input_testing::focused_value(kNotes), "a");
 }
 
+TEST_F(InputEvents, ASwitchThePersonPlannedAfterTwoEventsStopsTheTypingBetweenCharacters) {
+    desktop_.verb({{"op", "front_after"}, {"bundle_id", "com.example.browser"}, {"events", 2}});
+    type_text(kNotes, "abc", true, input_);
+    // The first character's pair, the switch, and nothing of "b" or "c": the helper dropped
+    // them, so they never reached the desktop.
+    std::vector<std::string> kinds;
+    for (const Json& e : desktop_.log(mark_)) {
+        if (e["kind"] == "event")
+            kinds.push_back(e["type"].get<std::string>() + " " + e["text"].get<std::string>());
+        if (e["kind"] == "activate") kinds.push_back("activate " + e["by"].get<std::string>());
+    }
+    EXPECT_EQ(kinds, (Trace{"key_down a", "key_up a", "activate person"}));
+    EXPECT_EQ(clock_.trace(), (Trace{"key_down", "key_up", "8ms", "8ms", "8ms"}));
+    EXPECT_TRUE(state_.front_lost());
+    EXPECT_EQ(input_testing::focused_value(kNotes), "a");
+}
+
+TEST_F(InputEvents, InTheBackgroundThePlannedSwitchChangesNothing) {
+    desktop_.verb({{"op", "front_after"}, {"bundle_id", "com.example.browser"}, {"events", 2}});
+    type_text(kNotes, "abc", false, input_);
+    EXPECT_EQ(events().size(), 6u);
+    EXPECT_EQ(desktop_.log_of("activate", mark_).size(), 1u);  // the switch did happen
+    EXPECT_FALSE(state_.front_lost());
+    EXPECT_EQ(input_testing::focused_value(kNotes), "abc");
+}
+
+// The log entry of an event without its sequence number and time.
+Json logged(Json entry) {
+    entry.erase("seq");
+    entry.erase("t");
+    return entry;
+}
+
+TEST_F(InputEvents, EveryEventIsLoggedWithEverythingItCarries) {
+    type_text(kNotes, "a😀b", false, input_);
+    ASSERT_TRUE(click_at(kNotes, "left", 2, true, {480, 152}, input_));
+    press_combo(kNotes, keys::kFlagCommand | keys::kFlagShift, 6, true, input_);
+    ASSERT_TRUE(scroll_at(kNotes, "left", 4, false, {400, 300}, input_));
+    auto key = [](const char* type, const char* mode, const char* text, Json units) {
+        return Json{{"kind", "event"}, {"type", type}, {"mode", mode},  {"pid", kNotes},
+                    {"key_code", 0},   {"text", text}, {"units", units}};
+    };
+    auto mouse = [](const char* type, int click_state) {
+        Json e = {{"kind", "event"}, {"type", type}, {"mode", "hid"}, {"pid", kNotes},
+                  {"x", 480.0},      {"y", 152.0},   {"button", 0}};
+        if (click_state) e["click_state"] = click_state;
+        return e;
+    };
+    const std::uint64_t flags = keys::kFlagCommand | keys::kFlagShift;
+    const Json combo = {{"kind", "event"}, {"type", "key_down"}, {"mode", "hid"},
+                        {"pid", kNotes},   {"key_code", 6},      {"flags", flags}};
+    Json combo_up = combo;
+    combo_up["type"] = "key_up";
+    const Json pair = Json::array({0xD83D, 0xDE00});
+    const std::vector<Json> expected = {
+        key("key_down", "pid", "a", {97}),
+        key("key_up", "pid", "a", {97}),
+        key("key_down", "pid", "😀", pair),
+        key("key_up", "pid", "😀", pair),
+        key("key_down", "pid", "b", {98}),
+        key("key_up", "pid", "b", {98}),
+        mouse("mouse_moved", 0),
+        mouse("left_mouse_down", 1),
+        mouse("left_mouse_up", 1),
+        mouse("left_mouse_down", 2),
+        mouse("left_mouse_up", 2),
+        combo,
+        combo_up,
+        {{"kind", "event"},
+         {"type", "scroll_wheel"},
+         {"mode", "pid"},
+         {"pid", kNotes},
+         {"x", 400.0},
+         {"y", 300.0},
+         {"lines", {0, 4}}},
+    };
+    std::vector<Json> sent = events();
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(logged(sent[i]), expected[i]) << i;
+}
+
 TEST_F(InputEvents, OnceAnEventWasWithheldTheTargetComingBackChangesNothing) {
     clock_.during_pause([&](int pause) {
         if (pause == 1) bring_browser_to_front();

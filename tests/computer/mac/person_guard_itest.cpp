@@ -1,5 +1,6 @@
 // The person guard on the real clock against the desktop's idle timer: the person idle,
-// the person just active, the helper's own click, and Stop pressed during the wait.
+// the person just active or typing on, the helper's own click, and Stop pressed during the
+// wait.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +37,9 @@ class PersonGuardOnDesktop : public ::testing::Test {
     }
     void idle(double seconds) { desktop_.verb({{"op", "idle"}, {"seconds", seconds}}); }
     void person_moves() { desktop_.verb({{"op", "move"}, {"x", 20}, {"y", 20}}); }
+    void keep_typing(double seconds, double every_ms) {
+        desktop_.verb({{"op", "typing"}, {"seconds", seconds}, {"every_ms", every_ms}});
+    }
 
     test_support::ServedDesktop desktop_{input_testing::kInputScene};
     InputState state_;
@@ -71,19 +75,29 @@ TEST_F(PersonGuardOnDesktop, ThePersonsInputAfterOurClickIsNotTakenForOurs) {
 }
 
 TEST_F(PersonGuardOnDesktop, APersonWhoKeepsUsingTheMacIsRefusedAfterSixSeconds) {
-    std::atomic<bool> done{false};
-    std::thread person([&] {
-        while (!done) {
-            person_moves();
-            std::this_thread::sleep_for(100ms);
-        }
-    });
+    keep_typing(10, 100);
     auto [answer, took] = guard();
-    done = true;
-    person.join();
     EXPECT_EQ(answer, kActive);
     EXPECT_GT(took, 5.9);
     EXPECT_LT(took, 6.6);
+}
+
+TEST_F(PersonGuardOnDesktop, ThePersonTypingOnThroughOurClickIsNotTakenForUs) {
+    idle(10);
+    keep_typing(2, 50);
+    const auto typing_since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(click_at(kNotes, "left", 1, true, {400, 700}, input_));
+    std::this_thread::sleep_for(500ms);
+    // Our click is 0.5 s old and the person's last key much newer: the guard waits until
+    // the typing has stopped for 1.5 s.
+    auto [answer, took] = guard();
+    const double since_typing_began =
+        Seconds(std::chrono::steady_clock::now() - typing_since).count();
+    EXPECT_EQ(answer, "pass");
+    EXPECT_GT(took, 2.0);
+    EXPECT_GT(since_typing_began, 2 + 1.5 - 0.1);
+    EXPECT_LT(since_typing_began, 2 + 1.5 + 0.5);
+    EXPECT_EQ(desktop_.log_of("event").size(), 3u);  // the click's events alone were posted
 }
 
 TEST_F(PersonGuardOnDesktop, StopPressedDuringTheWaitEndsItWithinOnePoll) {
