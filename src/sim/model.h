@@ -62,6 +62,21 @@ struct Permissions {
     Permission screen_recording;
 };
 
+// Faults a scene or the `fault` verb puts on one element, for the ways an application's
+// accessibility lets a client down (docs/scene-format.md, "faults").
+struct ElementFaults {
+    // Accessibility calls on the element answer this code (0: none do); `calls` names which
+    // ("get", "set", "act", "actions", ...; empty: every one) and `times` how many of them
+    // fail so before the element works again (-1: every one).
+    std::int32_t error = 0;
+    std::set<std::string, std::less<>> calls;
+    std::int64_t times = -1;
+    bool vanish_on_perform = false;  // destroyed as an action is performed: -25202
+    bool ignores_writes = false;     // attribute writes succeed and change nothing
+    bool refuses_focus = false;      // AXFocused writes succeed and the focus stays put
+    bool inert_actions = false;      // actions succeed and do nothing
+};
+
 struct Element {
     ElementId id = 0;
     pid_t pid = 0;
@@ -77,6 +92,9 @@ struct Element {
     std::vector<std::string> actions;
     // Behaviours: trigger ("AXPress", "set:AXValue", "key:return", ...) -> list of effects.
     std::map<std::string, Json, std::less<>> on;
+    ElementFaults faults;
+    // Earlier texts of a text control, the latest last: what Undo goes back to.
+    std::vector<std::string> undo;
 
     const Json* attribute(std::string_view name) const;
     std::string role() const;
@@ -113,7 +131,10 @@ struct Window {
     bool minimised = false;
     bool hidden = false;
     bool other_space = false;
-    ElementId element = 0;           // its AXWindow element; 0 when it has no accessibility
+    ElementId element = 0;  // its AXWindow element; 0 when it has no accessibility
+    // The application's focused element when the window opened: it has the focus again
+    // when the window closes (a dialog or sheet giving the focus back).
+    ElementId focus_before = 0;
     std::optional<PanelView> panel;  // set for a client process's panel
 };
 
@@ -139,7 +160,7 @@ struct App {
 // An application as the scene defines it, running or not: launching makes an `App` of it.
 struct AppDefinition {
     std::string key;  // bundle id, or name when it has none
-    Json source;        // the scene's object for it
+    Json source;      // the scene's object for it
     std::string bundle_path;
     std::string executable;
 };
@@ -164,6 +185,7 @@ struct Model {
     std::vector<WindowId> stacking;  // every window, front to back
     pid_t front_pid = 0;
     Point pointer;
+    std::string pasteboard;  // the general pasteboard's text
     Instant last_input{};
     std::vector<LogEntry> log;
     std::uint64_t next_seq = 1;
