@@ -23,7 +23,8 @@ int usage() {
         "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
         "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
         "       | idle SECONDS | permission accessibility|screen_recording on|off\n"
-        "       | language TAG... | thumbnails on|off | pointer | call JSON\n",
+        "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
+        "       | calls [reset] | call JSON\n",
         stderr);
     return 2;
 }
@@ -122,6 +123,19 @@ std::optional<Json> request_for(const std::string& verb, const std::vector<std::
     if (verb == "language") {
         if (a.empty()) return std::nullopt;
         return Json{{"op", "language"}, {"tags", a}};
+    }
+    if (verb == "pasteboard") {
+        Json r = {{"op", "pasteboard"}};
+        if (!a.empty()) {
+            std::string text;
+            for (std::size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
+            r["text"] = text;
+        }
+        return r;
+    }
+    if (verb == "calls") {
+        if (a.size() > 1 || (a.size() == 1 && a[0] != "reset")) return std::nullopt;
+        return Json{{"op", "calls"}, {"reset", a.size() == 1}};
     }
     if (verb == "call") {
         if (a.size() != 1) return std::nullopt;

@@ -3,9 +3,9 @@
 #include "sim/engine/text_editing.h"
 
 #include <algorithm>
-#include <array>
 
 #include "sim/engine/engine.h"
+#include "sim/engine/request.h"
 #include "sim/values.h"
 
 namespace sim {
@@ -173,18 +173,12 @@ void undo(Engine& engine, Element& e) {
     engine.run_trigger(e.id, "set:AXValue");
 }
 
-constexpr std::array<EditCommand, 5> kEditCommands = {{
-    {"select_all", select_all_of},
-    {"copy", copy},
-    {"cut", cut},
-    {"paste", paste},
-    {"undo", undo},
-}};
+constexpr EditCommand kEditCommands[] = {
+    {"select_all", select_all_of}, {"copy", copy}, {"cut", cut}, {"paste", paste}, {"undo", undo},
+};
 
 const EditCommand* edit_command(std::string_view name) {
-    for (const EditCommand& c : kEditCommands)
-        if (c.name == name) return &c;
-    return nullptr;
+    return find_row(kEditCommands, name);
 }
 
 }  // namespace
