@@ -5,6 +5,7 @@
 #include <set>
 
 #include "sim/engine/effects.h"
+#include "sim/engine/faults.h"
 #include "sim/shortcut.h"
 #include "sim/values.h"
 
@@ -30,6 +31,27 @@ std::string substitute(std::string text, const Generated& gen) {
 Json substitute_value(const Json& value, const Generated& gen) {
     if (value.is_string()) return substitute(value.get<std::string>(), gen);
     return value;
+}
+
+// Every text inside, at any depth.
+Json substitute_all(const Json& value, const Generated& gen) {
+    if (value.is_string()) return substitute_value(value, gen);
+    if (!value.is_structured()) return value;
+    Json out = value;
+    for (auto& item : out.items()) item.value() = substitute_all(item.value(), gen);
+    return out;
+}
+
+// The Edit menu's standard items, on their standard shortcuts.
+Json edit_command_items() {
+    auto item = [](const char* title, const char* shortcut, const char* command) {
+        return Json{
+            {"title", title}, {"shortcut", shortcut}, {"on", {{"AXPress", {{{"edit", command}}}}}}};
+    };
+    return Json::array({item("Undo", "cmd+z", "undo"), Json{{"separator", true}},
+                        item("Cut", "cmd+x", "cut"), item("Copy", "cmd+c", "copy"),
+                        item("Paste", "cmd+v", "paste"),
+                        item("Select All", "cmd+a", "select_all")});
 }
 
 bool is_text_role(const std::string& role) {
@@ -74,7 +96,8 @@ common::Status ElementBuilder::element(const Json& source, const std::string& wh
     TRY(r.object({"role",    "subrole",        "title",    "description", "value",
                   "enabled", "focused",        "selected", "placeholder", "frame",
                   "key",     "settable",       "actions",  "attributes",  "children",
-                  "on",      "selected_range", "help",     "identifier",  "gone"}));
+                  "on",      "selected_range", "help",     "identifier",  "gone",
+                  "faults"}));
     std::optional<std::string> role = TRY(r.string("role"));
     if (!role) return r.error("role", "missing (every element has a role)");
     if (TRY(r.boolean("gone")).value_or(false)) {
@@ -101,6 +124,11 @@ common::Status ElementBuilder::element(const Json& source, const std::string& wh
     }
     e.actions = r.find("actions") ? TRY(r.strings("actions")) : default_actions(*role);
     TRY(behaviours(r, e));
+    if (const Json* faults = r.find("faults")) {
+        auto read = read_faults(*faults);
+        if (!read) return r.error("faults", read.error());
+        e.faults = std::move(*read);
+    }
     if (TRY(r.boolean("focused")).value_or(false)) app_.focused_element = e.id;
 
     ElementId id = e.id;
@@ -333,7 +361,7 @@ common::Status ElementBuilder::menu_bar_item(const Json& source, const std::stri
                                              ElementId bar, double& x, double height,
                                              std::vector<ElementId>& out) {
     SceneReader r(source, where);
-    TRY(r.object({"title", "items", "key"}));
+    TRY(r.object({"title", "items", "key", "edit_commands"}));
     std::optional<std::string> title = TRY(r.string("title"));
     if (!title) return r.error("title", "missing");
     Element e;
@@ -351,12 +379,15 @@ common::Status ElementBuilder::menu_bar_item(const Json& source, const std::stri
     ElementId id = e.id;
     model_.elements.emplace(id, std::move(e));
     out.push_back(id);
-    ElementId submenu = TRY(menu(r, id));
+    const Json leading =
+        TRY(r.boolean("edit_commands")).value_or(false) ? edit_command_items() : Json::array();
+    ElementId submenu = TRY(menu(r, id, leading));
     model_.elements[id].children = {submenu};
     return {};
 }
 
-common::Result<ElementId> ElementBuilder::menu(const SceneReader& r, ElementId parent) {
+common::Result<ElementId> ElementBuilder::menu(const SceneReader& r, ElementId parent,
+                                               const Json& leading) {
     Element m;
     m.id = model_.next_element++;
     m.pid = app_.pid;
@@ -366,12 +397,51 @@ common::Result<ElementId> ElementBuilder::menu(const SceneReader& r, ElementId p
     ElementId id = m.id;
     model_.elements.emplace(id, std::move(m));
     std::vector<ElementId> items;
+    for (std::size_t i = 0; i < leading.size(); ++i)
+        items.push_back(TRY(menu_item(leading[i], r.at("edit_commands"), id)));
     const Json* list = TRY(r.array("items"));
-    for (std::size_t i = 0; i < list->size(); ++i)
-        items.push_back(
-            TRY(menu_item((*list)[i], r.at("items") + "[" + std::to_string(i) + "]", id)));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        std::string where = r.at("items") + "[" + std::to_string(i) + "]";
+        if (entry.is_object() && entry.contains("generate")) {
+            TRY(generate_items(SceneReader(entry, where), id, items));
+        } else {
+            items.push_back(TRY(menu_item(entry, where, id)));
+        }
+    }
     model_.elements[id].children = std::move(items);
     return id;
+}
+
+// Copies of an item: side by side, or each the only item of the one before's submenu (the
+// template's own submenu under the innermost).
+common::Status ElementBuilder::generate_items(const SceneReader& r, ElementId menu_id,
+                                              std::vector<ElementId>& out) {
+    TRY(r.object({"generate"}));
+    SceneReader g(*r.find("generate"), r.at("generate"));
+    TRY(g.object({"count", "template", "nested"}));
+    const bool nested = TRY(g.boolean("nested")).value_or(false);
+    const std::int64_t limit = nested ? 1000 : 100000;
+    std::int64_t count = TRY(g.integer("count")).value_or(-1);
+    if (count < 0 || count > limit)
+        return g.error("count", "expected an integer 0 … " + std::to_string(limit));
+    const Json* tmpl = g.find("template");
+    if (!tmpl || !tmpl->is_object()) return g.error("template", "expected a menu item");
+    if (!nested) {
+        for (std::int64_t n = 1; n <= count; ++n)
+            out.push_back(
+                TRY(menu_item(substitute_all(*tmpl, Generated{n}), g.at("template"), menu_id)));
+        return {};
+    }
+    if (count == 0) return {};
+    Json chain = substitute_all(*tmpl, Generated{count});
+    for (std::int64_t n = count - 1; n >= 1; --n) {
+        Json outer = substitute_all(*tmpl, Generated{n});
+        outer["items"] = Json::array({std::move(chain)});
+        chain = std::move(outer);
+    }
+    out.push_back(TRY(menu_item(chain, g.at("template"), menu_id)));
+    return {};
 }
 
 common::Result<ElementId> ElementBuilder::menu_item(const Json& source, const std::string& where,
@@ -407,7 +477,7 @@ common::Result<ElementId> ElementBuilder::menu_item(const Json& source, const st
     ElementId id = e.id;
     model_.elements.emplace(id, std::move(e));
     if (r.find("items")) {
-        ElementId sub = TRY(menu(r, id));
+        ElementId sub = TRY(menu(r, id, Json::array()));
         model_.elements[id].children = {sub};
     }
     return id;

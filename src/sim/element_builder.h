@@ -52,7 +52,11 @@ class ElementBuilder {
     common::Status window_element(const SceneReader& r, Window& w);
     common::Status menu_bar_item(const Json& source, const std::string& where, ElementId bar,
                                  double& x, double height, std::vector<ElementId>& out);
-    common::Result<ElementId> menu(const SceneReader& r, ElementId parent);
+    // A menu of the items `leading` lists (the Edit menu's standard ones), then `items`.
+    common::Result<ElementId> menu(const SceneReader& r, ElementId parent, const Json& leading);
+    // Copies of a menu item ({"generate": {"count", "template", "nested"}}).
+    common::Status generate_items(const SceneReader& r, ElementId menu_id,
+                                  std::vector<ElementId>& out);
     common::Result<ElementId> menu_item(const Json& source, const std::string& where,
                                         ElementId parent);
 

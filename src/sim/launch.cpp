@@ -90,8 +90,10 @@ common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source
     Model draft = draft_of(model);
     App* app = draft.app(pid);
     if (!app) return common::fail("no running application with pid " + std::to_string(pid));
+    const ElementId focus_before = app->focused_element;
     ElementBuilder builder(draft, *app);
     WindowId id = TRY(builder.window(source, where));
+    draft.windows[id].focus_before = focus_before;
     restack(draft);
     adopt_draft(model, std::move(draft));
     return id;
@@ -107,11 +109,16 @@ void close_window(Model& model, WindowId id) {
             const Element* el = model.element(e);
             return e == element || (el && el->window == id);
         };
-        if (in_window(app->focused_element)) app->focused_element = 0;
-        // The next window of the app takes focus, as closing a document window does.
-        ElementId next = 0;
+        // A dialog or sheet gives the focus back to the element that had it before.
+        const Element* before = model.element(w->focus_before);
+        const Window* before_window =
+            before && before->window != id ? model.window(before->window) : nullptr;
+        if (!before_window) before = nullptr;
+        if (in_window(app->focused_element)) app->focused_element = before ? before->id : 0;
+        // Else the next window of the app takes focus, as closing a document window does.
+        ElementId next = before_window && before_window->element ? before_window->element : 0;
         for (WindowId other : app->windows)
-            if (const Window* o = model.window(other); o && o->element && !o->minimised) {
+            if (const Window* o = model.window(other); !next && o && o->element && !o->minimised) {
                 next = o->element;
                 break;
             }

@@ -62,6 +62,21 @@ struct Permissions {
     Permission screen_recording;
 };
 
+// Faults a scene or the `fault` verb puts on one element, for the ways an application's
+// accessibility lets a client down (docs/scene-format.md, "faults").
+struct ElementFaults {
+    // Accessibility calls on the element answer this code (0: none do); `calls` names which
+    // ("get", "set", "act", "actions", ...; empty: every one) and `times` how many of them
+    // fail so before the element works again (-1: every one).
+    std::int32_t error = 0;
+    std::set<std::string, std::less<>> calls;
+    std::int64_t times = -1;
+    bool vanish_on_perform = false;  // destroyed as an action is performed: -25202
+    bool ignores_writes = false;     // attribute writes succeed and change nothing
+    bool refuses_focus = false;      // AXFocused writes succeed and the focus stays put
+    bool inert_actions = false;      // actions succeed and do nothing
+};
+
 struct Element {
     ElementId id = 0;
     pid_t pid = 0;
@@ -77,6 +92,9 @@ struct Element {
     std::vector<std::string> actions;
     // Behaviours: trigger ("AXPress", "set:AXValue", "key:return", ...) -> list of effects.
     std::map<std::string, Json, std::less<>> on;
+    ElementFaults faults;
+    // Earlier texts of a text control, the latest last: what Undo goes back to.
+    std::vector<std::string> undo;
 
     const Json* attribute(std::string_view name) const;
     std::string role() const;
@@ -118,7 +136,10 @@ struct Window {
     bool hidden = false;
     bool other_space = false;
     ListedOwner listed_owner = ListedOwner::name_and_pid;
-    ElementId element = 0;           // its AXWindow element; 0 when it has no accessibility
+    ElementId element = 0;  // its AXWindow element; 0 when it has no accessibility
+    // The application's focused element when the window opened: it has the focus again
+    // when the window closes (a dialog or sheet giving the focus back).
+    ElementId focus_before = 0;
     std::optional<PanelView> panel;  // set for a client process's panel
 };
 
@@ -185,6 +206,7 @@ struct Model {
     std::vector<WindowId> stacking;  // every window, front to back
     pid_t front_pid = 0;
     Point pointer;
+    std::string pasteboard;  // the general pasteboard's text
     Instant last_input{};
     std::optional<TypingSpell> typing;
     std::optional<PlannedSwitch> planned_switch;

@@ -25,7 +25,8 @@ int usage() {
         "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
         "       | front_after BUNDLE_ID N events|seconds\n"
         "       | permission accessibility|screen_recording on|off\n"
-        "       | language TAG... | thumbnails on|off | pointer | call JSON\n",
+        "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
+        "       | calls [reset] | call JSON\n",
         stderr);
     return 2;
 }
@@ -141,6 +142,19 @@ std::optional<Json> request_for(const std::string& verb, const std::vector<std::
     if (verb == "language") {
         if (a.empty()) return std::nullopt;
         return Json{{"op", "language"}, {"tags", a}};
+    }
+    if (verb == "pasteboard") {
+        Json r = {{"op", "pasteboard"}};
+        if (!a.empty()) {
+            std::string text;
+            for (std::size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
+            r["text"] = text;
+        }
+        return r;
+    }
+    if (verb == "calls") {
+        if (a.size() > 1 || (a.size() == 1 && a[0] != "reset")) return std::nullopt;
+        return Json{{"op", "calls"}, {"reset", a.size() == 1}};
     }
     if (verb == "call") {
         if (a.size() != 1) return std::nullopt;

@@ -102,13 +102,36 @@ constexpr BuiltinAction kBuiltinActions[] = {
     {"AXRaise", raise_own_window},
 };
 
+// The element and everything inside it are destroyed; its parent still lists it, as an
+// application's stale child is.
+void vanish(Engine& engine, Element& e, const std::string& action) {
+    Model& m = engine.model();
+    engine.log({{"kind", "fault"},
+                {"pid", e.pid},
+                {"element", e.id},
+                {"call", "act"},
+                {"action", action},
+                {"code", kAxInvalidElement.code},
+                {"vanished", true}});
+    if (App* app = m.app(e.pid); app && app->focused_element == e.id) app->focused_element = 0;
+    std::vector<ElementId> doomed{e.id};
+    while (!doomed.empty()) {
+        ElementId id = doomed.back();
+        doomed.pop_back();
+        if (const Element* gone = m.element(id))
+            doomed.insert(doomed.end(), gone->children.begin(), gone->children.end());
+        m.elements.erase(id);
+    }
+}
+
 }  // namespace
 
 void Engine::builtin_action(Element& e, const std::string& action) {
     if (const BuiltinAction* row = find_row(kBuiltinActions, action)) row->run(*this, e);
 }
 
-// A disabled control refuses the action, which is still logged as tried.
+// A disabled control refuses the action, which is still logged as tried; so is an action the
+// element's faults make do nothing.
 AxStatus perform_action(Engine& engine, pid_t pid, ElementId id, const std::string& action) {
     Model& m = engine.model();
     if (!m.app(pid)) return std::unexpected(kAxInvalidElement);
@@ -117,13 +140,16 @@ AxStatus perform_action(Engine& engine, pid_t pid, ElementId id, const std::stri
     if (!e || e->pid != pid) return std::unexpected(kAxInvalidElement);
     if (std::find(e->actions.begin(), e->actions.end(), action) == e->actions.end())
         return std::unexpected(kAxActionUnsupported);
-    engine.log({{"kind", "action"},
-                {"pid", pid},
-                {"element", id},
-                {"action", action},
-                {"role", e->role()},
-                {"title", e->text("AXTitle")}});
+    if (e->faults.vanish_on_perform) {
+        vanish(engine, *e, action);
+        return std::unexpected(kAxInvalidElement);
+    }
+    Json entry = {{"kind", "action"}, {"pid", pid},        {"element", id},
+                  {"action", action}, {"role", e->role()}, {"title", e->text("AXTitle")}};
+    if (e->faults.inert_actions) entry["inert"] = true;
+    engine.log(std::move(entry));
     if (disabled(*e)) return std::unexpected(kAxFailure);
+    if (e->faults.inert_actions) return {};
     engine.builtin_action(*e, action);
     engine.run_trigger(id, action);
     return {};

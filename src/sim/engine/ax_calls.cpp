@@ -2,6 +2,7 @@
 // Every call but "ax.trusted" names an element ("el": [pid, id]) and is refused while the
 // accessibility permission is off; a hung application answers none of them.
 #include "sim/engine/accessibility.h"
+#include "sim/engine/faults.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/values.h"
@@ -153,6 +154,10 @@ std::optional<Answer> ax_call(Engine& engine, std::string_view op, const Json& r
     if (target.pid != 0 && engine.hung(target.pid)) return Answer::none();
     const AxCall* call = find_row(kAxCalls, op);
     if (!call) return std::nullopt;
+    if (target.pid != 0 && target.id != 0)
+        if (Element* e = engine.model().element(target.id); e && e->pid == target.pid)
+            if (std::optional<AxError> fault = injected_error(engine, *e, op.substr(3)))
+                return Answer::ax_error(*fault);
     return call->run(engine, target, request);
 }
 

@@ -1,6 +1,7 @@
 // Writing attributes: what an application and an element do when an attribute is set, one
 // function per attribute found through a table for each kind of element. An element takes
-// writes only of the attributes it lists as settable; every accepted write is logged.
+// writes only of the attributes it lists as settable; every accepted write is logged with the
+// attribute's value as read before and after it.
 #include <algorithm>
 #include <charconv>
 
@@ -14,9 +15,28 @@ namespace sim {
 
 namespace {
 
-void log_set(Engine& engine, pid_t pid, ElementId id, std::string_view name, const Json& value) {
-    engine.log(
-        {{"kind", "set"}, {"pid", pid}, {"element", id}, {"attribute", name}, {"value", value}});
+// The attribute as a read sees it; null when it cannot be read.
+Json read_now(const Model& m, pid_t pid, ElementId id, std::string_view name) {
+    AxResult<Json> value = copy_attribute(m, pid, id, name);
+    return value ? std::move(*value) : Json(nullptr);
+}
+
+// Logs the write, runs it, and completes the entry with the value read afterwards (the
+// entry comes before whatever the write sets off).
+template <typename Write>
+AxStatus logged_write(Engine& engine, pid_t pid, ElementId id, std::string_view name,
+                      const Json& value, bool ignored, Write&& write) {
+    Model& m = engine.model();
+    Json entry = {{"kind", "set"},     {"pid", pid},     {"element", id},
+                  {"attribute", name}, {"value", value}, {"before", read_now(m, pid, id, name)}};
+    if (ignored) entry["ignored"] = true;
+    engine.log(std::move(entry));
+    std::size_t at = m.log.size() - 1;
+    AxStatus done = ignored ? AxStatus{} : write();
+    Model& after = engine.model();  // opening a window replaces the model's storage
+    after.log[at].fields["after"] = read_now(after, pid, id, name);
+    if (!done) after.log[at].fields["failed"] = done.error().code;
+    return done;
 }
 
 // --- an application ---
@@ -28,9 +48,8 @@ struct AppSetter {
     AppWriter set;
 };
 
-AxStatus set_frontmost(Engine& engine, App& app, std::string_view name, const Json& value) {
+AxStatus set_frontmost(Engine& engine, App& app, std::string_view, const Json& value) {
     if (!value.is_boolean()) return std::unexpected(kAxIllegalArgument);
-    log_set(engine, app.pid, 0, name, value);
     if (value.get<bool>() && engine.model().front_pid != app.pid) {
         activate_app(engine.model(), app.pid);
         engine.log({{"kind", "activate"}, {"pid", app.pid}, {"by", "accessibility"}});
@@ -40,14 +59,12 @@ AxStatus set_frontmost(Engine& engine, App& app, std::string_view name, const Js
 
 // Switches assistive applications flip to make an application build its accessibility
 // tree; the desktop's applications always have theirs.
-AxStatus note_only(Engine& engine, App& app, std::string_view name, const Json& value) {
-    log_set(engine, app.pid, 0, name, value);
+AxStatus note_only(Engine&, App&, std::string_view, const Json&) {
     return {};
 }
 
-AxStatus set_hidden(Engine& engine, App& app, std::string_view name, const Json& value) {
+AxStatus set_hidden(Engine&, App& app, std::string_view, const Json& value) {
     if (!value.is_boolean()) return std::unexpected(kAxAttributeUnsupported);
-    log_set(engine, app.pid, 0, name, value);
     app.hidden = value.get<bool>();
     return {};
 }
@@ -174,6 +191,7 @@ AxStatus set_value(const Written& w);
 // New text puts the insertion point at its end.
 AxStatus set_text(const Written& w) {
     if (!w.value.is_string()) return set_value(w);
+    remember_for_undo(w.element);
     w.element.attributes["AXValue"] = w.value;
     w.element.attributes["AXSelectedTextRange"] =
         range_value(utf16_length(w.value.get<std::string>()), 0);
@@ -250,7 +268,8 @@ AxStatus set_attribute(Engine& engine, pid_t pid, ElementId id, const std::strin
     if (!app) return std::unexpected(kAxInvalidElement);
     if (id == 0) {
         if (const AppSetter* s = find_row(kAppSetters, name))
-            return s->set(engine, *app, name, value);
+            return logged_write(engine, pid, 0, name, value, false,
+                                [&] { return s->set(engine, *app, name, value); });
         return std::unexpected(kAxAttributeUnsupported);
     }
     Element* e = m.element(id);
@@ -261,12 +280,15 @@ AxStatus set_attribute(Engine& engine, pid_t pid, ElementId id, const std::strin
                                    : kAxAttributeUnsupported);
     Window* window = e->window ? m.window(e->window) : nullptr;
     Written w{engine, *app, *e, window, window && window->element == id, value};
-    log_set(engine, pid, id, name, value);
-    if (const ElementSetter* s = setter_for(w, name)) return s->set(w);
-    // Any other attribute is stored as it comes, for the scene's behaviours to see.
-    e->attributes[name] = value;
-    engine.run_trigger(id, "set:" + name);
-    return {};
+    const ElementSetter* setter = setter_for(w, name);
+    bool ignored = e->faults.ignores_writes || (name == "AXFocused" && e->faults.refuses_focus);
+    return logged_write(engine, pid, id, name, value, ignored, [&]() -> AxStatus {
+        if (setter) return setter->set(w);
+        // Any other attribute is stored as it comes, for the scene's behaviours to see.
+        e->attributes[name] = value;
+        engine.run_trigger(id, "set:" + name);
+        return {};
+    });
 }
 
 }  // namespace sim

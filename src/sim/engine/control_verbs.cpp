@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "sim/base64.h"
+#include "sim/engine/faults.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/launch.h"
@@ -375,6 +376,56 @@ Result<Json> set_languages(Engine& engine, const Json& request) {
     return 0;
 }
 
+// --- the applications' faults and state ---
+
+// The element of a running application named by its AXIdentifier ("identifier") or its
+// scene key ("key").
+Result<Element*> named_element_arg(Model& m, const Json& request) {
+    App* app = TRY(running_app_arg(m, request));
+    std::optional<std::string> identifier = req_string(request, "identifier");
+    std::optional<std::string> key = req_string(request, "key");
+    if (!identifier && !key)
+        return common::fail("bad request: name the element by \"identifier\" or \"key\"");
+    for (auto& [id, e] : m.elements)
+        if (e.pid == app->pid &&
+            (identifier ? e.text("AXIdentifier") == *identifier : e.key == *key))
+            return &e;
+    return common::fail("no element " + (identifier ? *identifier : *key) + " in " + app->name);
+}
+
+// {"pid", "identifier" | "key", "faults": {...}}: the element's faults from now on ({}
+// clears them); answers the element's id.
+Result<Json> set_faults(Engine& engine, const Json& request) {
+    Element* e = TRY(named_element_arg(engine.model(), request));
+    auto faults = request.find("faults");
+    if (faults == request.end()) return common::fail("bad request: \"faults\" is required");
+    auto read = read_faults(*faults);
+    if (!read) return common::fail(read.error().context("bad request: faults"));
+    e->faults = std::move(*read);
+    engine.log({{"kind", "faults"}, {"pid", e->pid}, {"element", e->id}, {"faults", *faults}});
+    return e->id;
+}
+
+// The pasteboard's text; {"text": t} puts t there first, as copying in another app would.
+Result<Json> pasteboard(Engine& engine, const Json& request) {
+    Model& m = engine.model();
+    if (request.contains("text")) {
+        std::optional<std::string> text = req_string(request, "text");
+        if (!text) return common::fail("bad request: \"text\" must be a string");
+        m.pasteboard = *text;
+    }
+    return m.pasteboard;
+}
+
+// How many requests of each op the desktop answered ({"op": count}); "reset": true starts
+// the counts again after answering.
+Result<Json> call_counts(Engine& engine, const Json& request) {
+    Json out = Json::object();
+    for (const auto& [op, n] : engine.call_counts()) out[op] = n;
+    if (req_bool(request, "reset").value_or(false)) engine.call_counts().clear();
+    return out;
+}
+
 // --- the stand-in tools' calls ---
 
 // `open -b`: the running application, else the installed one launched, activated.
@@ -455,6 +506,10 @@ constexpr ControlVerb kControlVerbs[] = {
     {"permission", set_permission},
     {"image_library", image_library},
     {"language", set_languages},
+    // the applications' faults and state
+    {"fault", set_faults},
+    {"pasteboard", pasteboard},
+    {"calls", call_counts},
     // the stand-in tools
     {"launch", open_application},
     {"open.url", open_url},

@@ -5,6 +5,7 @@
 
 #include "sim/engine/engine.h"
 #include "sim/engine/request.h"
+#include "sim/engine/text_editing.h"
 #include "sim/launch.h"
 #include "sim/values.h"
 
@@ -68,6 +69,12 @@ Status check_close(const Json& e, std::string_view, const std::string& at) {
 Status check_quit(const Json& e, std::string_view, const std::string& at) {
     if (!e["quit"].is_boolean() && !e["quit"].is_string())
         return common::fail(at + ".quit: expected true or a bundle id");
+    return {};
+}
+
+Status check_edit(const Json& e, std::string_view, const std::string& at) {
+    if (!e["edit"].is_string() || !is_edit_command(e["edit"].get<std::string>()))
+        return common::fail(at + ".edit: expected select_all, copy, cut, paste or undo");
     return {};
 }
 
@@ -166,6 +173,11 @@ void run_title(const Running& r) {
     if (Window* w = r.model().window(r.me->window)) w->title = r.text("title");
 }
 
+// {"edit": command}: an Edit menu command on the application's focused element.
+void run_edit(const Running& r) {
+    run_edit_command(r.engine, r.pid, r.text("edit"));
+}
+
 void run_log(const Running& r) {
     r.engine.log({{"kind", "behaviour"}, {"pid", r.pid}, {"text", r.effect["log"]}});
 }
@@ -221,6 +233,7 @@ constexpr Effect kEffects[] = {
     {"log", check_string, run_log},
     {"title", check_string, run_title},
     {"select", check_string, run_select},
+    {"edit", check_edit, run_edit},
 };
 
 // The one effect an object names, or the reason it names none or several.

@@ -25,6 +25,10 @@ Answer Engine::dispatch(const Json& request, const Caller& caller) {
     run_due_switch();
     std::optional<std::string> op = req_string(request, "op");
     if (!op) return Answer::fail("bad request: \"op\" must be a string");
+    if (auto counted = calls_.find(*op); counted != calls_.end())
+        ++counted->second;
+    else
+        calls_.emplace(*op, 1);
     for (ProtocolArea area : kProtocolAreas)
         if (std::optional<Answer> answer = area(*this, *op, request, caller))
             return std::move(*answer);

@@ -56,6 +56,8 @@ class Engine {
     void log(Json fields);
     void touch_input();
     bool hung(pid_t pid) const;
+    // How many requests of each op the engine has answered since the counts were cleared.
+    std::map<std::string, std::uint64_t, std::less<>>& call_counts() { return calls_; }
     // Keeps an event for a hung process until it responds again.
     void hold_event(pid_t pid, const InputEvent& event, bool hid);
 
@@ -133,6 +135,7 @@ class Engine {
     std::map<pid_t, std::set<std::uint64_t>> connections_;
     std::map<pid_t, std::vector<std::pair<InputEvent, bool>>> pending_;  // for hung apps
     std::optional<Press> press_;
+    std::map<std::string, std::uint64_t, std::less<>> calls_;
 };
 
 }  // namespace sim

@@ -1,10 +1,11 @@
 // Editing the text of a control as typing does: inserting over the selection, deleting
-// backwards, selecting all.
+// backwards, selecting all; Undo and the pasteboard for the Edit menu's commands.
 #include "sim/engine/text_editing.h"
 
 #include <algorithm>
 
 #include "sim/engine/engine.h"
+#include "sim/engine/request.h"
 #include "sim/values.h"
 
 namespace sim {
@@ -41,14 +42,21 @@ std::pair<std::int64_t, std::int64_t> text_selection(const Element& e) {
 void Engine::insert_text(ElementId id, const std::string& text) {
     Element* e = m_.element(id);
     if (!e || !editable(*e)) return;
-    std::string value = e->text("AXValue");
+    std::string before = e->text("AXValue");
+    std::string value = before;
     auto [loc, len] = text_selection(*e);
     std::size_t from = utf8_offset_of_utf16(value, loc);
     std::size_t to = utf8_offset_of_utf16(value, loc + len);
     value.replace(from, to - from, text);
+    remember_for_undo(*e);
     e->attributes["AXValue"] = value;
     e->attributes["AXSelectedTextRange"] = range_value(loc + utf16_length(text), 0);
-    log({{"kind", "insert"}, {"pid", e->pid}, {"element", id}, {"text", text}, {"value", value}});
+    log({{"kind", "insert"},
+         {"pid", e->pid},
+         {"element", id},
+         {"text", text},
+         {"before", before},
+         {"value", value}});
     run_trigger(id, "set:AXValue");
 }
 
@@ -56,7 +64,8 @@ void Engine::insert_text(ElementId id, const std::string& text) {
 void Engine::delete_backward(ElementId id) {
     Element* e = m_.element(id);
     if (!e || !editable(*e)) return;
-    std::string value = e->text("AXValue");
+    std::string before = e->text("AXValue");
+    std::string value = before;
     auto [loc, len] = text_selection(*e);
     if (len == 0) {
         if (loc == 0) return;
@@ -71,9 +80,14 @@ void Engine::delete_backward(ElementId id) {
         std::size_t to = utf8_offset_of_utf16(value, loc + len);
         value.erase(from, to - from);
     }
+    remember_for_undo(*e);
     e->attributes["AXValue"] = value;
     e->attributes["AXSelectedTextRange"] = range_value(loc, 0);
-    log({{"kind", "delete"}, {"pid", e->pid}, {"element", id}, {"value", value}});
+    log({{"kind", "delete"},
+         {"pid", e->pid},
+         {"element", id},
+         {"before", before},
+         {"value", value}});
     run_trigger(id, "set:AXValue");
 }
 
@@ -82,6 +96,103 @@ void Engine::select_all(ElementId id) {
     if (!e || !e->attributes.contains("AXSelectedTextRange")) return;
     e->attributes["AXSelectedTextRange"] = range_value(0, utf16_length(e->text("AXValue")));
     log({{"kind", "select_all"}, {"pid", e->pid}, {"element", id}});
+}
+
+void remember_for_undo(Element& e) {
+    constexpr std::size_t kUndoSteps = 100;
+    if (e.undo.size() == kUndoSteps) e.undo.erase(e.undo.begin());
+    e.undo.push_back(e.text("AXValue"));
+}
+
+namespace {
+
+using EditFn = void (*)(Engine&, Element&);
+
+struct EditCommand {
+    std::string_view name;
+    EditFn run;
+};
+
+bool secure(const Element& e) {
+    return e.text("AXSubrole") == "AXSecureTextField";
+}
+
+std::string selected_text(const Element& e) {
+    std::string value = e.text("AXValue");
+    auto [loc, len] = text_selection(e);
+    std::size_t from = utf8_offset_of_utf16(value, loc);
+    return value.substr(from, utf8_offset_of_utf16(value, loc + len) - from);
+}
+
+void log_edit(Engine& engine, const Element& e, std::string_view command) {
+    engine.log({{"kind", "edit"}, {"pid", e.pid}, {"element", e.id}, {"command", command}});
+}
+
+void select_all_of(Engine& engine, Element& e) {
+    engine.select_all(e.id);
+}
+
+// Copying an empty selection leaves the pasteboard as it is, as the disabled item does.
+bool copy_selection(Engine& engine, Element& e) {
+    std::string text = selected_text(e);
+    if (text.empty() || secure(e)) return false;
+    engine.model().pasteboard = text;
+    return true;
+}
+
+void copy(Engine& engine, Element& e) {
+    if (copy_selection(engine, e)) log_edit(engine, e, "copy");
+}
+
+void cut(Engine& engine, Element& e) {
+    if (!editable(e) || !copy_selection(engine, e)) return;
+    log_edit(engine, e, "cut");
+    engine.delete_backward(e.id);
+}
+
+void paste(Engine& engine, Element& e) {
+    const std::string text = engine.model().pasteboard;
+    if (!editable(e) || text.empty()) return;
+    log_edit(engine, e, "paste");
+    engine.insert_text(e.id, text);
+}
+
+void undo(Engine& engine, Element& e) {
+    if (!editable(e) || e.undo.empty()) return;
+    std::string before = e.text("AXValue");
+    std::string value = std::move(e.undo.back());
+    e.undo.pop_back();
+    e.attributes["AXValue"] = value;
+    e.attributes["AXSelectedTextRange"] = range_value(utf16_length(value), 0);
+    engine.log({{"kind", "edit"},
+                {"pid", e.pid},
+                {"element", e.id},
+                {"command", "undo"},
+                {"before", before},
+                {"value", value}});
+    engine.run_trigger(e.id, "set:AXValue");
+}
+
+constexpr EditCommand kEditCommands[] = {
+    {"select_all", select_all_of}, {"copy", copy}, {"cut", cut}, {"paste", paste}, {"undo", undo},
+};
+
+const EditCommand* edit_command(std::string_view name) {
+    return find_row(kEditCommands, name);
+}
+
+}  // namespace
+
+bool is_edit_command(std::string_view command) {
+    return edit_command(command) != nullptr;
+}
+
+void run_edit_command(Engine& engine, pid_t pid, std::string_view command) {
+    const EditCommand* c = edit_command(command);
+    App* app = engine.model().app(pid);
+    if (!c || !app) return;
+    Element* focused = engine.model().element(app->focused_element);
+    if (focused && is_text_element(*focused)) c->run(engine, *focused);
 }
 
 }  // namespace sim

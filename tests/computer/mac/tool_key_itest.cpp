@@ -173,9 +173,10 @@ TEST_F(KeyTool, InTheForegroundKeysGoToTheHidTapAfterGuardAndActivation) {
 // elements at most (the bar, the application menu with its title and Quit item, the File
 // title and menu come first: six elements).
 std::string write_big_menu_scene(const std::string& folder, int fillers) {
-    Json items = Json::array();
-    for (int i = 1; i <= fillers; ++i) items.push_back({{"title", "Item " + std::to_string(i)}});
-    items.push_back({{"title", "Far"}, {"shortcut", "cmd+y"}});
+    Json items = {
+        {{"generate", {{"count", fillers}, {"template", {{"title", "Item {n}"}}}}}},
+        {{"title", "Far"}, {"shortcut", "cmd+y"}},
+    };
     Json scene = {
         {"description", "A long File menu."},
         {"front", "com.example.editor"},
