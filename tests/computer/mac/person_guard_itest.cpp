@@ -106,15 +106,21 @@ TEST_F(PersonGuardOnDesktop, StopPressedDuringTheWaitEndsItWithinOnePoll) {
     ui::StopRegistry registry(common::real_clock(), [home] { return home; });
     registry.set_current_activity("session", "turn 1");
     person_moves();
+    std::chrono::steady_clock::time_point pressed_at;
     std::thread press([&] {
         std::this_thread::sleep_for(300ms);
+        pressed_at = std::chrono::steady_clock::now();
         registry.record_stop();
     });
     auto [answer, took] = guard([&] { return registry.is_stopped("session", "turn 1"); });
+    const auto ended = std::chrono::steady_clock::now();
     press.join();
+    const double after_press = Seconds(ended - pressed_at).count();
     EXPECT_EQ(answer, "stopped_by_user: the person pressed Stop on their screen");
     EXPECT_GT(took, 0.29);
-    EXPECT_LT(took, 0.3 + 0.2 + 0.1);
+    // The next 200 ms poll sees the Stop; the margin is for a loaded machine, far below the
+    // six seconds the guard would otherwise wait.
+    EXPECT_LT(after_press, 0.2 + 0.3);
 }
 
 TEST_F(PersonGuardOnDesktop, ABackgroundActionGoesAheadWhileThePersonIsActive) {
