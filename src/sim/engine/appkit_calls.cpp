@@ -88,9 +88,11 @@ Answer capture_allowed(Engine& engine, const Json&, const Caller&) {
 
 Answer capture_request(Engine& engine, const Json&, const Caller&) {
     Permission& perm = engine.model().permissions.screen_recording;
-    engine.log({{"kind", "prompt"}, {"permission", "screen_recording"}, {"granted", perm.granted}});
-    if (!perm.granted && perm.on_prompt == PromptOutcome::grant) perm.granted = true;
-    return Answer::of(perm.granted);
+    const bool granted = perm.granted;
+    engine.log({{"kind", "prompt"}, {"permission", "screen_recording"}, {"granted", granted}});
+    // A grant takes effect after the asking call: that call still answers the old state.
+    if (!granted && perm.on_prompt == PromptOutcome::grant) perm.granted = true;
+    return Answer::of(granted);
 }
 
 Answer process_path(Engine& engine, const Json& request, const Caller&) {

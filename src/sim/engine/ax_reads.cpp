@@ -4,6 +4,7 @@
 
 #include "sim/engine/accessibility.h"
 #include "sim/engine/request.h"
+#include "sim/secure_text.h"
 #include "sim/engine/text_editing.h"
 #include "sim/values.h"
 
@@ -180,7 +181,16 @@ AxResult<Json> selected_text(const Seen& s) {
     auto [loc, len] = text_selection(s.element);
     std::size_t from = utf8_offset_of_utf16(value, loc);
     std::size_t to = utf8_offset_of_utf16(value, loc + len);
-    return value.substr(from, to - from);
+    std::string selected = value.substr(from, to - from);
+    return is_secure_field(s.element) ? secure_bullets(selected) : selected;
+}
+
+// A secure field's value reads as bullets, whoever asks.
+AxResult<Json> secure_value(const Seen& s) {
+    const Json* stored = s.element.attribute("AXValue");
+    if (!stored || stored->is_null()) return std::unexpected(kAxNoValue);
+    if (!stored->is_string()) return *stored;
+    return secure_bullets(stored->get_ref<const std::string&>());
 }
 
 // A text control.
@@ -205,6 +215,7 @@ AxResult<Json> element_attribute(const Seen& s, std::string_view name) {
         if (const ElementAttribute* a = find_row(kWindowAttributes, name)) return a->read(s);
     if (is_text_element(s.element))
         if (const ElementAttribute* a = find_row(kTextAttributes, name)) return a->read(s);
+    if (name == "AXValue" && is_secure_field(s.element)) return secure_value(s);
     if (const Json* stored = s.element.attribute(name)) {
         if (stored->is_null()) return std::unexpected(kAxNoValue);
         return *stored;
