@@ -91,6 +91,7 @@ struct PanelControl {
     std::string text;
     Rect frame;  // within the panel's content, AppKit coordinates (origin bottom left)
     double font_size = 12.5;
+    int line_break_mode = 2;  // labels: 2 clips, 4 truncates the tail
 };
 
 struct PanelView {
@@ -98,8 +99,12 @@ struct PanelView {
     double background[4] = {0.12, 0.12, 0.12, 0.92};
     bool opaque = false;
     bool ignores_mouse = false;
-    int sharing_type = 0;
+    int sharing_type = 0;            // 0: other processes' captures leave it out
+    std::int64_t style_mask = 128;   // 128: non-activating, a click never activates its owner
+    std::int64_t collection_behavior = 0;
     std::vector<PanelControl> controls;
+
+    bool non_activating() const { return (style_mask & 128) != 0; }
 };
 
 struct Window {

@@ -98,6 +98,12 @@ void Engine::click_at(pid_t pid, Point p, std::int64_t button, std::int64_t coun
     const Window* w = window_at(p, hid ? std::nullopt : std::optional<pid_t>(pid), true);
     if (!w) return;
     if (w->panel) {
+        // Only a panel made without the non-activating style takes the front when clicked.
+        if (hid && !w->panel->non_activating() && m_.front_pid != w->pid) {
+            pid_t owner = w->pid;
+            activate_app(m_, owner);
+            log({{"kind", "activate"}, {"pid", owner}, {"by", "click"}});
+        }
         if (button == 0 && count <= 1) click_panel(*this, *w, p);
         return;
     }

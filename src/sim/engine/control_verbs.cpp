@@ -7,6 +7,7 @@
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/launch.h"
+#include "sim/render/label_text.h"
 #include "sim/screen_renderer.h"
 #include "sim/values.h"
 
@@ -110,6 +111,48 @@ Result<Json> list_windows(Engine& engine, const Json&) {
     return out;
 }
 
+Json panel_controls(const PanelView& panel, bool buttons) {
+    Json out = Json::array();
+    for (const PanelControl& c : panel.controls) {
+        if (c.button != buttons) continue;
+        Json entry = {{"control", c.id}, {"frame", rect_to_array(c.frame)}};
+        if (buttons) {
+            entry["title"] = c.text;
+        } else {
+            std::string shown = render::label_shown_text(c.text, c.frame.width, c.line_break_mode);
+            entry["text"] = c.text;
+            entry["truncated"] = shown != c.text;
+            entry["shown_text"] = std::move(shown);
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+// Every panel of the client processes, shown or not, front to back.
+Result<Json> list_panels(Engine& engine, const Json&) {
+    const Model& m = engine.model();
+    Json out = Json::array();
+    for (WindowId id : m.stacking) {
+        const Window* w = m.window(id);
+        if (!w || !w->panel) continue;
+        const App* owner = m.app(w->pid);
+        out.push_back({{"window", w->id},
+                       {"pid", w->pid},
+                       {"owner", owner ? owner->name : ""},
+                       {"shown", m.on_screen(*w)},
+                       {"frame", rect_to_array(w->frame)},
+                       {"level", w->layer},
+                       {"click_through", w->panel->ignores_mouse},
+                       {"non_activating", w->panel->non_activating()},
+                       {"sharing_type", w->panel->sharing_type},
+                       {"collection_behavior", w->panel->collection_behavior},
+                       {"labels", panel_controls(*w->panel, false)},
+                       {"buttons", panel_controls(*w->panel, true)}});
+    }
+    return out;
+}
+
 Result<Json> list_installed(Engine& engine, const Json&) {
     Json out = Json::array();
     for (const AppDefinition& d : engine.model().definitions) {
@@ -154,6 +197,15 @@ Result<Json> screenshot(Engine& engine, const Json& request) {
     return jpeg_of(engine.model(), *renderer, RenderRequest{}, request);
 }
 
+// The whole screen as another process's capture shows it: without the panels whose
+// sharing type is none.
+Result<Json> capture_screen(Engine& engine, const Json& request) {
+    const ScreenRenderer* renderer = TRY(installed_renderer());
+    RenderRequest render;
+    render.for_other_process = true;
+    return jpeg_of(engine.model(), *renderer, render, request);
+}
+
 Result<Json> capture_window(Engine& engine, const Json& request) {
     const ScreenRenderer* renderer = TRY(installed_renderer());
     const Model& m = engine.model();
@@ -164,6 +216,7 @@ Result<Json> capture_window(Engine& engine, const Json& request) {
                             " is on screen");
     RenderRequest render;
     render.window = w->id;
+    render.for_other_process = true;
     return jpeg_of(m, *renderer, render, request);
 }
 
@@ -393,6 +446,7 @@ constexpr ControlVerb kControlVerbs[] = {
     // what the desktop shows
     {"apps", list_apps},
     {"windows", list_windows},
+    {"panels", list_panels},
     {"installed", list_installed},
     {"log", read_log},
     {"pointer", pointer_position},
@@ -419,6 +473,7 @@ constexpr ControlVerb kControlVerbs[] = {
     {"launch", open_application},
     {"open.url", open_url},
     {"find.bundle", find_bundle},
+    {"capture.screen", capture_screen},
     {"capture.window", capture_window},
     {"tool.ran", tool_ran},
 };
