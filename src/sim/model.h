@@ -122,6 +122,13 @@ struct Window {
     std::optional<PanelView> panel;  // set for a client process's panel
 };
 
+// How an application answers requests of other processes to come to the front.
+enum class Activation {
+    any,        // AppKit, accessibility and `open` all bring it forward
+    open_only,  // refuses AppKit and accessibility; `open` brings it forward
+    never,      // no other process brings it forward (the person still can)
+};
+
 struct App {
     pid_t pid = 0;
     std::string name;
@@ -138,7 +145,17 @@ struct App {
     std::optional<Instant> hung_until;
     // A launch still starting up: its windows stay off screen until then.
     std::optional<Instant> windows_shown_at;
+    Activation activation = Activation::any;
+    double activation_delay = 0;  // seconds from a granted request to being in front
+    // A granted activation still under way: when it lands, and who asked.
+    std::optional<Instant> activation_due;
+    std::string activation_by;
     std::string definition_key;  // which installed definition it was made from
+
+    // Whether it is still starting: its windows are not on screen yet.
+    bool starting() const {
+        return windows_shown_at && std::chrono::steady_clock::now() < *windows_shown_at;
+    }
 };
 
 // An application as the scene defines it, running or not: launching makes an `App` of it.

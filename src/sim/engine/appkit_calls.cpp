@@ -138,13 +138,15 @@ Answer activate(Engine& engine, const Json& request, const Caller&) {
     if (!pid) return Answer::fail(kPidMustBeInteger);
     App* app = engine.model().app(static_cast<pid_t>(*pid));
     if (!app) return Answer::of(false);
-    engine.log({{"kind", "activate"},
-                {"pid", app->pid},
-                {"by", "appkit"},
-                {"options", req_integer(request, "options").value_or(0)}});
-    if (app->client) return Answer::of(false);  // accessory processes stay in the back
-    activate_app(engine.model(), app->pid);
-    return Answer::of(true);
+    Json entry = {{"kind", "activate"},
+                  {"pid", app->pid},
+                  {"by", "appkit"},
+                  {"options", req_integer(request, "options").value_or(0)}};
+    if (app->client) {  // accessory processes stay in the back
+        engine.log(std::move(entry));
+        return Answer::of(false);
+    }
+    return Answer::of(engine.request_activation(app->pid, std::move(entry)));
 }
 
 constexpr AppKitCall kAppKitCalls[] = {

@@ -58,9 +58,11 @@ struct AppAttribute {
     AppReader read;
 };
 
-// The application's windows on this Space, front to back.
+// The application's windows on this Space, front to back; none while it is still
+// starting and its windows are not on screen yet.
 std::vector<ElementId> window_elements(const Model& m, const App& app) {
     std::vector<ElementId> windows;
+    if (app.starting()) return windows;
     for (WindowId w : app.windows)
         if (const Window* win = m.window(w); win && win->element && !win->other_space)
             windows.push_back(win->element);
@@ -92,9 +94,13 @@ constexpr AppAttribute kAppAttributes[] = {
          return element_array(app.pid, children);
      }},
     {"AXFocusedWindow",
-     [](const Model& m, const App& app) { return element_or_none(m, app, app.focused_window); }},
+     [](const Model& m, const App& app) {
+         return element_or_none(m, app, app.starting() ? 0 : app.focused_window);
+     }},
     {"AXMainWindow",
-     [](const Model& m, const App& app) { return element_or_none(m, app, app.main_window); }},
+     [](const Model& m, const App& app) {
+         return element_or_none(m, app, app.starting() ? 0 : app.main_window);
+     }},
     {"AXFocusedUIElement",
      [](const Model& m, const App& app) { return element_or_none(m, app, app.focused_element); }},
     {"AXMenuBar",

@@ -1,6 +1,7 @@
 // The person's verbs (docs/control-verbs.md) and the calls of the stand-in system tools: one
 // function per verb, found through `kControlVerbs`.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "sim/base64.h"
@@ -66,11 +67,35 @@ Result<Window*> window_arg(Model& m, const Json& request) {
     return w;
 }
 
-// The first running application with this bundle identifier, or 0.
+bool same_bundle_id(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The running application with this bundle identifier (ASCII case aside), or 0. Of several
+// processes sharing it, the front-most: the active one, else the one with the window
+// nearest the front, else the first.
 pid_t running_with_bundle(const Model& m, const std::string& bundle) {
+    auto matches = [&](pid_t pid) {
+        const App* app = m.app(pid);
+        return app && !app->bundle_id.empty() && same_bundle_id(app->bundle_id, bundle);
+    };
+    if (matches(m.front_pid)) return m.front_pid;
+    for (WindowId id : m.stacking)
+        if (const Window* w = m.window(id); w && matches(w->pid)) return w->pid;
     for (const auto& [pid, app] : m.apps)
-        if (!app.bundle_id.empty() && app.bundle_id == bundle) return pid;
+        if (matches(pid)) return pid;
     return 0;
+}
+
+// The installed application with this bundle identifier (ASCII case aside), or null.
+const AppDefinition* installed_with_bundle(const Model& m, const std::string& bundle) {
+    for (const AppDefinition& d : m.definitions)
+        if (!d.bundle_path.empty() && same_bundle_id(d.source.value("bundle_id", ""), bundle))
+            return &d;
+    return nullptr;
 }
 
 // --- what the desktop shows ---
@@ -326,7 +351,7 @@ Result<Json> relaunch_app(Engine& engine, const Json& request) {
     terminate_app(m, pid);
     const AppDefinition* d = m.definition(key);
     if (!d) return common::fail("the application has no definition to relaunch from");
-    pid_t fresh = TRY(launch_app(m, *d));
+    pid_t fresh = TRY(start_app(m, *d));
     if (was_front) activate_app(m, fresh);
     engine.log(
         {{"kind", "launch"}, {"pid", fresh}, {"bundle_id", d->source.value("bundle_id", "")}});
@@ -399,20 +424,13 @@ Result<Json> open_application(Engine& engine, const Json& request) {
     pid_t found = running_with_bundle(m, bundle);
     bool launched = false;
     if (!found) {
-        const AppDefinition* d = m.definition(bundle);
-        if (!d || d->bundle_path.empty())
-            return common::fail("no application with bundle identifier " + bundle);
-        // An app opened later takes the scene's "launch_delay" to show its windows. Read
-        // before launching: the launch replaces the model that `d` points into.
-        const double delay = d->source.value("launch_delay", 0.0);
-        found = TRY(launch_app(m, *d));
+        const AppDefinition* d = installed_with_bundle(m, bundle);
+        if (!d) return common::fail("no application with bundle identifier " + bundle);
+        found = TRY(start_app(m, *d));
         launched = true;
-        if (delay > 0)
-            m.app(found)->windows_shown_at = std::chrono::steady_clock::now() + seconds(delay);
-        engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", bundle}});
+        engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", m.app(found)->bundle_id}});
     }
-    activate_app(m, found);
-    engine.log({{"kind", "activate"}, {"pid", found}, {"by", "open"}});
+    engine.request_activation(found, {{"by", "open"}});
     return Json{{"pid", found}, {"launched", launched}};
 }
 

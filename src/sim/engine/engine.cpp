@@ -22,6 +22,7 @@ constexpr ProtocolArea kProtocolAreas[] = {ax_call, input_call, panel_call, appk
 
 Answer Engine::dispatch(const Json& request, const Caller& caller) {
     wake_hung_apps();
+    settle_activations();
     std::optional<std::string> op = req_string(request, "op");
     if (!op) return Answer::fail("bad request: \"op\" must be a string");
     for (ProtocolArea area : kProtocolAreas)

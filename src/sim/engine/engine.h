@@ -57,6 +57,14 @@ class Engine {
     // Keeps an event for a hung process until it responds again.
     void hold_event(pid_t pid, const InputEvent& event, bool hid);
 
+    // --- activation by other processes (activation.cpp) ---
+    // Another process asks for `pid` to come to the front (`entry` is the log entry, with
+    // its "by": "appkit", "accessibility" or "open"). The application's activation model
+    // decides: refused (false), at once, or after its activation delay.
+    bool request_activation(pid_t pid, Json entry);
+    // Lands the activations whose delay has passed; runs before every request.
+    void settle_activations();
+
     // --- hit testing (hit_testing.cpp) ---
     // The frontmost on-screen window under `p` (of `only_pid`, when given); `for_mouse`
     // looks through panels that ignore the mouse.
