@@ -99,8 +99,8 @@ struct PanelView {
     double background[4] = {0.12, 0.12, 0.12, 0.92};
     bool opaque = false;
     bool ignores_mouse = false;
-    int sharing_type = 0;            // 0: other processes' captures leave it out
-    std::int64_t style_mask = 128;   // 128: non-activating, a click never activates its owner
+    int sharing_type = 0;           // 0: other processes' captures leave it out
+    std::int64_t style_mask = 128;  // 128: non-activating, a click never activates its owner
     std::int64_t collection_behavior = 0;
     std::vector<PanelControl> controls;
 
@@ -161,7 +161,7 @@ struct App {
 // An application as the scene defines it, running or not: launching makes an `App` of it.
 struct AppDefinition {
     std::string key;  // bundle id, or name when it has none
-    Json source;        // the scene's object for it
+    Json source;      // the scene's object for it
     std::string bundle_path;
     std::string executable;
 };

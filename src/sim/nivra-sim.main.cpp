@@ -19,7 +19,8 @@ using common::Json;
 int usage() {
     std::fputs(
         "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
-        "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y [right]\n"
+        "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
+        "[right]\n"
         "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
         "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
         "       | idle SECONDS | permission accessibility|screen_recording on|off\n"

@@ -127,7 +127,8 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
 }
 
 // Checks every window template of a running app by opening it in a scratch copy.
-Status check_templates(const Model& model, pid_t pid, const Json& source, const std::string& where) {
+Status check_templates(const Model& model, pid_t pid, const Json& source,
+                       const std::string& where) {
     const Json* templates =
         source.is_object() && source.contains("templates") ? &source["templates"] : nullptr;
     if (!templates) return {};

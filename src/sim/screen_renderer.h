@@ -2,10 +2,11 @@
 //
 // The desktop calls the installed renderer, under its lock, for the person's `screenshot`
 // verb (the whole screen as the person sees it) and for the `capture.screen` and
-// `capture.window` calls of the screencapture stand-in (as another process may see it). A renderer returns the JPEG file's bytes. The built-in one (sim/render/
-// screen_painter.h) is installed from the start; installing another (or none, which makes
-// both answer "no screen renderer is installed") is done once at start-up, before the
-// desktop serves; `screen_renderer()` may be read from any thread afterwards.
+// `capture.window` calls of the screencapture stand-in (as another process may see it). A renderer
+// returns the JPEG file's bytes. The built-in one (sim/render/ screen_painter.h) is installed from
+// the start; installing another (or none, which makes both answer "no screen renderer is
+// installed") is done once at start-up, before the desktop serves; `screen_renderer()` may be read
+// from any thread afterwards.
 #pragma once
 
 #include <functional>

@@ -4,8 +4,8 @@
 
 #include "sim/engine/accessibility.h"
 #include "sim/engine/request.h"
-#include "sim/secure_text.h"
 #include "sim/engine/text_editing.h"
+#include "sim/secure_text.h"
 #include "sim/values.h"
 
 namespace sim {

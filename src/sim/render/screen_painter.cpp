@@ -97,9 +97,9 @@ common::Result<Image> render_window(const Model& model, WindowId id, bool for_ot
 }
 
 common::Result<std::string> render_desktop_jpeg(const Model& model, const RenderRequest& request) {
-    const Image image =
-        request.window ? TRY(render_window(model, *request.window, request.for_other_process))
-                       : TRY(render_screen(model, request.for_other_process));
+    const Image image = request.window
+                            ? TRY(render_window(model, *request.window, request.for_other_process))
+                            : TRY(render_screen(model, request.for_other_process));
     const double quality = std::isfinite(request.jpeg_quality) ? request.jpeg_quality : 0.9;
     const auto bytes =
         TRY(encode_jpeg(image, static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100))));
