@@ -146,6 +146,35 @@ TEST_F(OpenAppThroughTheHelper, AnAppThatShowsNoWindowIsGivenTenSeconds) {
     EXPECT_TRUE(running);
 }
 
+TEST_F(OpenAppThroughTheHelper, TheIdentifierMatchesInAnotherAsciiCase) {
+    auto [response, took] = open({{"bundle_id", "COM.Example.NoteBook"}, {"screenshot", false}});
+    ASSERT_TRUE(response.value("ok", false)) << common::to_json(response);
+    EXPECT_EQ(response["result"].value("done", ""), "opened Notebook");
+    EXPECT_EQ(front(), "com.example.notebook");
+}
+
+TEST_F(OpenAppThroughTheHelper, AnAppWithOnlyATinyWindowShowsNoWindow) {
+    auto [response, took] = open({{"bundle_id", "com.example.tiny"}});
+    EXPECT_EQ(error_of(response),
+              "com.example.tiny started but shows no window yet; call computer_list_apps "
+              "again shortly");
+    EXPECT_GE(took.count(), 10000);
+    EXPECT_LT(took.count(), 13000);
+}
+
+TEST_F(OpenAppThroughTheHelper, OfTwoProcessesOfOneIdentifierTheFrontMostIsCaptured) {
+    auto [response, took] = open({{"bundle_id", "com.example.twin"}, {"screenshot", false}});
+    ASSERT_TRUE(response.value("ok", false)) << common::to_json(response);
+    const std::string tree = response["result"].value("tree", "");
+    EXPECT_NE(tree.find("Front copy"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Back copy"), std::string::npos) << tree;
+    for (const Json& app : person({{"op", "apps"}})) {
+        if (app.value("front", false)) {
+            EXPECT_EQ(app.value("pid", 0), 811);
+        }
+    }
+}
+
 TEST_F(OpenAppThroughTheHelper, ThePersonsStopRefusesTheTurnAndSurvivesARestart) {
     auto [opened, took] = open({{"bundle_id", "com.example.notebook"}, {"screenshot", false}});
     ASSERT_TRUE(opened.value("ok", false)) << common::to_json(opened);
