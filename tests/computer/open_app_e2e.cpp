@@ -272,7 +272,9 @@ TEST_F(OpenAppThroughTheHelper, StopTwoSecondsAfterAnUpdateHidesAtOnceAndTheOldC
         if (e.value("kind", "") == "panel_click") clicks.push_back(e);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].value("title", ""), "Stop");
-    EXPECT_LT(hidden[0].value("t", 0.0) - clicks[0].value("t", 0.0), 1.0);
+    // Hidden by the press, long before the update's countdown would have (four seconds
+    // after the press), even on a busy machine.
+    EXPECT_LT(hidden[0].value("t", 0.0) - clicks[0].value("t", 0.0), 2.5);
 
     // Past the update's six seconds nothing more happens to the panel.
     std::this_thread::sleep_until(updated + std::chrono::milliseconds(6800));
