@@ -63,6 +63,11 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
     app.executable = definition.executable;
     app.hidden = TRY(r.boolean("hidden")).value_or(false);
     app.definition_key = definition.key;
+    const std::string activation = TRY(r.string("activation")).value_or("any");
+    app.activation = activation == "open_only" ? Activation::open_only
+                     : activation == "never"   ? Activation::never
+                                               : Activation::any;
+    app.activation_delay = TRY(r.number("activation_delay")).value_or(0.0);
     pid_t id = app.pid;
     App& placed = draft.apps.emplace(id, std::move(app)).first->second;
 
@@ -83,6 +88,18 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
     restack(draft);
     adopt_draft(model, std::move(draft));
     return id;
+}
+
+common::Result<pid_t> start_app(Model& model, const AppDefinition& definition) {
+    // Read before launching: the definition lives in the model that the launch replaces.
+    const double delay = definition.source.value("launch_delay", 0.0);
+    pid_t pid = TRY(launch_app(model, definition));
+    if (delay > 0)
+        model.app(pid)->windows_shown_at =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(delay));
+    return pid;
 }
 
 common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,

@@ -22,6 +22,10 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
                                  std::optional<pid_t> pid = std::nullopt,
                                  const std::string& where = "");
 
+// Starts an installed application later on, as `open` or a behaviour does: `launch_app`,
+// with its windows off screen (and out of AXWindows) for the scene's "launch_delay".
+common::Result<pid_t> start_app(Model& model, const AppDefinition& definition);
+
 // Opens a window of the running application `pid` in front of its other windows and makes
 // it the focused and main window unless the description says otherwise.
 common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,

@@ -53,7 +53,7 @@ bool Model::on_screen(const Window& w) const {
     if (w.minimised || w.hidden || w.other_space) return false;
     const App* owner = app(w.pid);
     if (!owner || owner->hidden) return false;
-    return !owner->windows_shown_at || std::chrono::steady_clock::now() >= *owner->windows_shown_at;
+    return !owner->starting();
 }
 
 std::vector<const Window*> Model::on_screen_windows() const {

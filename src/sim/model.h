@@ -109,6 +109,7 @@ struct PanelControl {
     std::string text;
     Rect frame;  // within the panel's content, AppKit coordinates (origin bottom left)
     double font_size = 12.5;
+    int line_break_mode = 2;  // labels: 2 clips, 4 truncates the tail
 };
 
 struct PanelView {
@@ -116,8 +117,12 @@ struct PanelView {
     double background[4] = {0.12, 0.12, 0.12, 0.92};
     bool opaque = false;
     bool ignores_mouse = false;
-    int sharing_type = 0;
+    int sharing_type = 0;           // 0: other processes' captures leave it out
+    std::int64_t style_mask = 128;  // 128: non-activating, a click never activates its owner
+    std::int64_t collection_behavior = 0;
     std::vector<PanelControl> controls;
+
+    bool non_activating() const { return (style_mask & 128) != 0; }
 };
 
 // What the window list tells of a window's owner: its name and process id (as for most
@@ -143,6 +148,13 @@ struct Window {
     std::optional<PanelView> panel;  // set for a client process's panel
 };
 
+// How an application answers requests of other processes to come to the front.
+enum class Activation {
+    any,        // AppKit, accessibility and `open` all bring it forward
+    open_only,  // refuses AppKit and accessibility; `open` brings it forward
+    never,      // no other process brings it forward (the person still can)
+};
+
 struct App {
     pid_t pid = 0;
     std::string name;
@@ -159,7 +171,17 @@ struct App {
     std::optional<Instant> hung_until;
     // A launch still starting up: its windows stay off screen until then.
     std::optional<Instant> windows_shown_at;
+    Activation activation = Activation::any;
+    double activation_delay = 0;  // seconds from a granted request to being in front
+    // A granted activation still under way: when it lands, and who asked.
+    std::optional<Instant> activation_due;
+    std::string activation_by;
     std::string definition_key;  // which installed definition it was made from
+
+    // Whether it is still starting: its windows are not on screen yet.
+    bool starting() const {
+        return windows_shown_at && std::chrono::steady_clock::now() < *windows_shown_at;
+    }
 };
 
 // An application as the scene defines it, running or not: launching makes an `App` of it.

@@ -19,7 +19,8 @@ using common::Json;
 int usage() {
     std::fputs(
         "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
-        "verbs: apps | windows | installed | log [SINCE] | screenshot FILE | click X Y [right]\n"
+        "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
+        "[right]\n"
         "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
         "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
         "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
@@ -58,7 +59,8 @@ std::optional<Json> request_for(const std::string& verb, const std::vector<std::
         }
         return r;
     };
-    if (verb == "apps" || verb == "windows" || verb == "installed" || verb == "pointer")
+    if (verb == "apps" || verb == "windows" || verb == "panels" || verb == "installed" ||
+        verb == "pointer")
         return a.empty() ? std::optional<Json>(Json{{"op", verb}}) : std::nullopt;
     if (verb == "log") {
         Json r = {{"op", "log"}};

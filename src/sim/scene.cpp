@@ -74,9 +74,14 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
     SceneReader r(source, where);
     TRY(r.object({"name", "bundle_id", "path", "display_name", "bundle_name", "executable",
                   "running", "pid", "hidden", "windows", "menu_bar", "templates", "focused", "info",
-                  "frontmost", "launch_delay"}));
+                  "frontmost", "launch_delay", "activation", "activation_delay"}));
     if (auto delay = TRY(r.number("launch_delay")); delay && !(*delay >= 0 && *delay <= 3600))
         return r.error("launch_delay", "expected seconds from 0 to 3600");
+    if (auto delay = TRY(r.number("activation_delay")); delay && !(*delay >= 0 && *delay <= 60))
+        return r.error("activation_delay", "expected seconds from 0 to 60");
+    if (auto activation = TRY(r.string("activation"));
+        activation && *activation != "any" && *activation != "open_only" && *activation != "never")
+        return r.error("activation", "expected \"any\", \"open_only\" or \"never\"");
     std::optional<std::string> name = TRY(r.string("name"));
     if (!name || name->empty()) return r.error("name", "missing (every app has a name)");
     std::optional<std::string> bundle_id = TRY(r.string("bundle_id"));
@@ -122,7 +127,8 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
 }
 
 // Checks every window template of a running app by opening it in a scratch copy.
-Status check_templates(const Model& model, pid_t pid, const Json& source, const std::string& where) {
+Status check_templates(const Model& model, pid_t pid, const Json& source,
+                       const std::string& where) {
     const Json* templates =
         source.is_object() && source.contains("templates") ? &source["templates"] : nullptr;
     if (!templates) return {};
@@ -132,6 +138,23 @@ Status check_templates(const Model& model, pid_t pid, const Json& source, const 
         if (!opened) return common::fail(opened.error());
     }
     return {};
+}
+
+// Definitions are found by key: the bundle identifier, or the name of an app without one.
+// Several apps may share a bundle identifier (copies of one application); the second and
+// later get "{bundle id}#2", "#3", ... Two apps without a bundle of one name cannot be told
+// apart and are refused.
+Status give_unique_key(const Model& model, AppDefinition& d, const std::string& where) {
+    const std::string bundle_id = d.source.value("bundle_id", "");
+    const AppDefinition* taken = model.definition(d.key);
+    if (!taken) return {};
+    if (bundle_id.empty() || taken->source.value("bundle_id", "") != bundle_id)
+        return common::fail(where + ": another app has the bundle id or name \"" + d.key + "\"");
+    for (int n = 2;; ++n)
+        if (!model.definition(bundle_id + "#" + std::to_string(n))) {
+            d.key = bundle_id + "#" + std::to_string(n);
+            return {};
+        }
 }
 
 }  // namespace
@@ -158,9 +181,13 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
     for (std::size_t i = 0; i < apps->size(); ++i) {
         std::string where = "apps[" + std::to_string(i) + "]";
         AppDefinition d = TRY(read_definition((*apps)[i], where, root, bundles));
-        if (model.definition(d.key))
-            return common::fail(where + ": another app has the bundle id or name \"" + d.key +
-                                "\"");
+        TRY(give_unique_key(model, d, where));
+        for (std::size_t j = 0; j < model.definitions.size(); ++j)
+            if (!d.bundle_path.empty() && model.definitions[j].bundle_path == d.bundle_path)
+                return common::fail(where + ".path: " + d.bundle_path.substr(root.size()) +
+                                    " is already the bundle of apps[" + std::to_string(j) +
+                                    "]; two apps cannot share one bundle folder (give each its "
+                                    "own \"path\")");
         SceneReader a((*apps)[i], where);
         if (TRY(a.boolean("running")).value_or(true))
             to_launch.emplace_back(i, TRY(a.boolean("frontmost")).value_or(false));

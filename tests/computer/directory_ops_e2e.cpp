@@ -247,6 +247,21 @@ TEST(DirectoryOpsE2e, AHungAppIsListedWithItsCountedWindows) {
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+TEST(DirectoryOpsE2e, AGrantingScreenRecordingPromptAnswersTheOldStateForTheAskingCall) {
+    DesktopAndHelper desktop("apps_screen_prompt.json");
+    ASSERT_TRUE(desktop.ready());
+    EXPECT_EQ(result_of(desktop.ask("permissions", Json{{"request", true}})),
+              (Json{{"accessibility", "granted"}, {"screen_recording", "denied"}}));
+    std::vector<Json> screen_prompts;
+    for (const Json& entry : of_kind(desktop.new_log(), "prompt"))
+        if (entry["permission"] == "screen_recording") screen_prompts.push_back(entry);
+    ASSERT_EQ(screen_prompts.size(), 1u);
+    EXPECT_FALSE(screen_prompts[0].value("granted", true));
+    // The grant holds from the next call on.
+    EXPECT_EQ(result_of(desktop.ask("permissions")),
+              (Json{{"accessibility", "granted"}, {"screen_recording", "granted"}}));
+}
+
 TEST(DirectoryOpsE2e, PermissionsAskOnlyForWhatIsMissingAndOpenItsPage) {
     DesktopAndHelper desktop("apps_permissions.json");
     ASSERT_TRUE(desktop.ready());

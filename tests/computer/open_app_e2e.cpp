@@ -42,6 +42,40 @@ class OpenAppThroughTheHelper : public ::testing::Test {
         return {response, took};
     }
 
+    // One call of any tool in session "e2e": the response.
+    Json call(const std::string& tool, Json args, const std::string& turn = "t1",
+              const std::string& operator_name = "") {
+        Json request = {{"op", "tool"},     {"tool", tool}, {"session", "e2e"},
+                        {"turn", turn}, {"args", std::move(args)}};
+        if (!operator_name.empty()) request["operator"] = operator_name;
+        return helper_->request(request);
+    }
+    // An update of the overlay: the state of Notebook, without a picture.
+    void update(const std::string& turn = "t1", const std::string& operator_name = "") {
+        Json response = call("computer_get_state", {{"app", "Notebook"}, {"screenshot", false}},
+                             turn, operator_name);
+        EXPECT_TRUE(response.value("ok", false)) << common::to_json(response);
+    }
+    // The helper's status panel as the desktop reports it (the panel with a button).
+    Json status_panel() {
+        for (const Json& p : person({{"op", "panels"}}))
+            if (!p["buttons"].empty()) return p;
+        return nullptr;
+    }
+    std::uint64_t log_mark() {
+        Json entries = person({{"op", "log"}});
+        return entries.empty() ? 0 : entries.back().value("seq", std::uint64_t{0});
+    }
+    // The status panel's entries of one kind after `since`.
+    std::vector<Json> panel_log(const std::string& kind, std::uint64_t since) {
+        const Json panel = status_panel();
+        std::vector<Json> out;
+        for (const Json& e : person({{"op", "log"}, {"since", since}}))
+            if (e.value("kind", "") == kind && panel.is_object() && e["window"] == panel["window"])
+                out.push_back(e);
+        return out;
+    }
+
     // A person's verb; its value.
     Json person(const Json& request) { return desktop_.verb(request); }
     // Whether the status panel is on screen (at the bottom right, above the windows) once it
@@ -120,6 +154,35 @@ TEST_F(OpenAppThroughTheHelper, AnAppThatShowsNoWindowIsGivenTenSeconds) {
     EXPECT_TRUE(running);
 }
 
+TEST_F(OpenAppThroughTheHelper, TheIdentifierMatchesInAnotherAsciiCase) {
+    auto [response, took] = open({{"bundle_id", "COM.Example.NoteBook"}, {"screenshot", false}});
+    ASSERT_TRUE(response.value("ok", false)) << common::to_json(response);
+    EXPECT_EQ(response["result"].value("done", ""), "opened Notebook");
+    EXPECT_EQ(front(), "com.example.notebook");
+}
+
+TEST_F(OpenAppThroughTheHelper, AnAppWithOnlyATinyWindowShowsNoWindow) {
+    auto [response, took] = open({{"bundle_id", "com.example.tiny"}});
+    EXPECT_EQ(error_of(response),
+              "com.example.tiny started but shows no window yet; call computer_list_apps "
+              "again shortly");
+    EXPECT_GE(took.count(), 10000);
+    EXPECT_LT(took.count(), 13000);
+}
+
+TEST_F(OpenAppThroughTheHelper, OfTwoProcessesOfOneIdentifierTheFrontMostIsCaptured) {
+    auto [response, took] = open({{"bundle_id", "com.example.twin"}, {"screenshot", false}});
+    ASSERT_TRUE(response.value("ok", false)) << common::to_json(response);
+    const std::string tree = response["result"].value("tree", "");
+    EXPECT_NE(tree.find("Front copy"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Back copy"), std::string::npos) << tree;
+    for (const Json& app : person({{"op", "apps"}})) {
+        if (app.value("front", false)) {
+            EXPECT_EQ(app.value("pid", 0), 811);
+        }
+    }
+}
+
 TEST_F(OpenAppThroughTheHelper, ThePersonsStopRefusesTheTurnAndSurvivesARestart) {
     auto [opened, took] = open({{"bundle_id", "com.example.notebook"}, {"screenshot", false}});
     ASSERT_TRUE(opened.value("ok", false)) << common::to_json(opened);
@@ -138,6 +201,100 @@ TEST_F(OpenAppThroughTheHelper, ThePersonsStopRefusesTheTurnAndSurvivesARestart)
     auto [next_turn, _] =
         open({{"bundle_id", "com.example.notebook"}, {"screenshot", false}}, "t2");
     EXPECT_TRUE(next_turn.value("ok", false)) << common::to_json(next_turn);
+}
+
+// --- the overlay the tool calls leave on the screen, watched through the desktop ---
+
+TEST_F(OpenAppThroughTheHelper, TwoUpdatesThreeSecondsApartKeepThePanelUpUntilSixAfterTheSecond) {
+    const std::uint64_t mark = log_mark();
+    update();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    update();
+    ASSERT_TRUE(panel_becomes(true));
+    // The panels never take the front from the application that had it.
+    EXPECT_EQ(front(), "com.example.other");
+    const auto hidden_by = Clock::now() + std::chrono::seconds(10);
+    while (status_panel().value("shown", true) && Clock::now() < hidden_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<Json> shown = panel_log("panel_shown", mark);
+    const std::vector<Json> hidden = panel_log("panel_hidden", mark);
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(hidden.size(), 1u);
+    const double between = shown[1].value("t", 0.0) - shown[0].value("t", 0.0);
+    const double up_after_second = hidden[0].value("t", 0.0) - shown[1].value("t", 0.0);
+    EXPECT_GE(between, 2.9);
+    EXPECT_GE(up_after_second, 5.9);
+    EXPECT_LT(up_after_second, 7.0);
+}
+
+TEST_F(OpenAppThroughTheHelper, StopTwoSecondsAfterAnUpdateHidesAtOnceAndTheOldCountdownIsVoid) {
+    update();
+    ASSERT_TRUE(panel_becomes(true));
+    const auto updated = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::uint64_t mark = log_mark();
+    person({{"op", "click"}, {"x", 1383}, {"y", 789}});
+    ASSERT_TRUE(panel_becomes(false));
+    const std::vector<Json> hidden = panel_log("panel_hidden", mark);
+    ASSERT_EQ(hidden.size(), 1u);
+    std::vector<Json> clicks;
+    for (const Json& e : person({{"op", "log"}, {"since", mark}}))
+        if (e.value("kind", "") == "panel_click") clicks.push_back(e);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].value("title", ""), "Stop");
+    // Hidden by the press, long before the update's countdown would have (four seconds
+    // after the press), even on a busy machine.
+    EXPECT_LT(hidden[0].value("t", 0.0) - clicks[0].value("t", 0.0), 2.5);
+
+    // Past the update's six seconds nothing more happens to the panel.
+    std::this_thread::sleep_until(updated + std::chrono::milliseconds(6800));
+    const std::uint64_t after = hidden[0].value("seq", std::uint64_t{0});
+    EXPECT_TRUE(panel_log("panel_hidden", after).empty());
+    EXPECT_TRUE(panel_log("panel_shown", after).empty());
+    EXPECT_EQ(error_of(call("computer_get_state", {{"app", "Notebook"}})),
+              "stopped_by_user: the person pressed Stop on their screen; do not use it again in "
+              "this turn");
+
+    // The next update, in the next turn, shows the panel again.
+    update("t2");
+    ASSERT_TRUE(panel_becomes(true));
+    EXPECT_EQ(panel_log("panel_shown", after).size(), 1u);
+}
+
+TEST_F(OpenAppThroughTheHelper, ALabelLongerThanItsRoomIsCutAtTheEndAndThePanelNeverGrows) {
+    const std::string operator_name(60, 'o');
+    update("t1", operator_name);
+    ASSERT_TRUE(panel_becomes(true));
+    const Json panel = status_panel();
+    EXPECT_EQ(panel["frame"], Json::array({1024.0, 769.0, 400.0, 40.0}));
+    EXPECT_EQ(panel.value("level", 0), 25);
+    EXPECT_TRUE(panel.value("non_activating", false));
+    EXPECT_EQ(panel.value("sharing_type", -1), 0);
+    const Json& label = panel["labels"][0];
+    EXPECT_TRUE(label.value("text", "").starts_with(operator_name + " is using Notebook"));
+    EXPECT_TRUE(label.value("truncated", false));
+    // 310 points hold 48 glyphs before the ellipsis.
+    EXPECT_EQ(label.value("shown_text", ""), std::string(48, 'o') + "\u2026");
+}
+
+TEST_F(OpenAppThroughTheHelper, AfterASwitchToChineseTheTextsFollowButTheButtonKeepsItsTitle) {
+    update();
+    ASSERT_TRUE(panel_becomes(true));
+    EXPECT_TRUE(status_panel()["labels"][0].value("text", "").starts_with("kov is using Notebook"));
+    person({{"op", "language"}, {"tags", Json::array({"zh-Hans-CN"})}});
+    const std::uint64_t mark = log_mark();
+    update();
+    std::vector<Json> relabelled;
+    for (int i = 0; i < 50 && relabelled.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        relabelled = panel_log("panel_relabelled", mark);
+    }
+    ASSERT_EQ(relabelled.size(), 1u);
+    EXPECT_TRUE(relabelled[0].value("text", "").starts_with("kov 正在操作 Notebook · "))
+        << relabelled[0].value("text", "");
+    const Json panel = status_panel();
+    EXPECT_EQ(panel["labels"][0].value("text", ""), relabelled[0].value("text", ""));
+    EXPECT_EQ(panel["buttons"][0].value("title", ""), "Stop");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "sim/launch.h"
 #include "support/files.h"
@@ -56,8 +58,20 @@ TEST_F(SceneTest, ABadSceneIsRefusedWithThePlaceOfItsFault) {
          "apps[0].windows[0].elements[0].on.AXPress: [0]: unknown effect"},
         {R"({"apps": [{"name": "A", "menu_bar": [{"title": "File", "items": [{"title": "Save", "shortcut": "cmd+"}]}]}]})",
          "apps[0].menu_bar[0].items[0].shortcut: expected modifiers and one key"},
-        {R"({"apps": [{"name": "A", "bundle_id": "a.b"}, {"name": "B", "bundle_id": "a.b"}]})",
+        {R"({"apps": [{"name": "A", "bundle_id": "a.b"}, {"name": "a.b"}]})",
          "apps[1]: another app has the bundle id or name \"a.b\""},
+        {R"({"apps": [{"name": "A"}, {"name": "A", "executable": "/bin/a2"}]})",
+         "apps[1]: another app has the bundle id or name \"A\""},
+        {R"({"apps": [{"name": "A", "bundle_id": "a.b"}, {"name": "A", "bundle_id": "a.b"}]})",
+         "apps[1].path: /Applications/A.app is already the bundle of apps[0]; two apps cannot "
+         "share one bundle folder (give each its own \"path\")"},
+        {R"({"apps": [{"name": "A", "bundle_id": "a.b"}, {"name": "B", "bundle_id": "c.d", "path": "/Applications/A.app"}]})",
+         "apps[1].path: /Applications/A.app is already the bundle of apps[0]; two apps cannot "
+         "share one bundle folder (give each its own \"path\")"},
+        {R"({"apps": [{"name": "A", "activation": "sometimes"}]})",
+         "apps[0].activation: expected \"any\", \"open_only\" or \"never\""},
+        {R"({"apps": [{"name": "A", "activation_delay": -1}]})",
+         "apps[0].activation_delay: expected seconds from 0 to 60"},
         {R"({"apps": [{"name": "A", "pid": 5}, {"name": "B", "pid": 5}]})",
          "apps[0].pid: 5 is already running"},
         {R"({"apps": [{"name": "A", "windows": [{"id": 3, "frame": [0, 0, 9, 9]}, {"id": 3, "frame": [0, 0, 9, 9]}]}]})",
@@ -78,6 +92,31 @@ TEST_F(SceneTest, ABadSceneIsRefusedWithThePlaceOfItsFault) {
     }
     // Nothing was written for the refused scenes.
     EXPECT_TRUE(std::filesystem::is_empty(root));
+}
+
+TEST_F(SceneTest, CopiesOfOneApplicationRunSideBySideEachWithItsOwnBundle) {
+    Json scene = Json::parse(R"({"front": "a.b#2", "apps": [
+        {"name": "A", "bundle_id": "a.b", "activation": "open_only", "activation_delay": 0.5},
+        {"name": "A", "bundle_id": "a.b", "path": "/Applications/Old/A.app", "activation": "never"}]})");
+    common::Result<sim::Model> model = sim::build_scene(scene, root);
+    ASSERT_TRUE(model) << model.error().render();
+    std::map<std::string, const sim::App*> by_key;
+    for (const auto& [pid, app] : model->apps) by_key[app.definition_key] = &app;
+    ASSERT_EQ(by_key.size(), 2u);
+    ASSERT_TRUE(by_key.contains("a.b") && by_key.contains("a.b#2"));
+    EXPECT_EQ(by_key["a.b#2"]->bundle_id, "a.b");
+    EXPECT_EQ(model->front_pid, by_key["a.b#2"]->pid);
+    EXPECT_EQ(by_key["a.b"]->activation, sim::Activation::open_only);
+    EXPECT_EQ(by_key["a.b"]->activation_delay, 0.5);
+    EXPECT_EQ(by_key["a.b#2"]->activation, sim::Activation::never);
+    for (const char* path : {"/Applications/A.app", "/Applications/Old/A.app"}) {
+        std::ifstream plist(root + path + "/Contents/Info.plist");
+        std::stringstream text;
+        text << plist.rdbuf();
+        EXPECT_NE(text.str().find("<key>CFBundleIdentifier</key>\n\t<string>a.b</string>"),
+                  std::string::npos)
+            << path;
+    }
 }
 
 TEST_F(SceneTest, AFileThatIsNotJsonNamesTheFileAndPosition) {

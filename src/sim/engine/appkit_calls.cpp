@@ -90,9 +90,11 @@ Answer capture_allowed(Engine& engine, const Json&, const Caller&) {
 
 Answer capture_request(Engine& engine, const Json&, const Caller&) {
     Permission& perm = engine.model().permissions.screen_recording;
-    engine.log({{"kind", "prompt"}, {"permission", "screen_recording"}, {"granted", perm.granted}});
-    if (!perm.granted && perm.on_prompt == PromptOutcome::grant) perm.granted = true;
-    return Answer::of(perm.granted);
+    const bool granted = perm.granted;
+    engine.log({{"kind", "prompt"}, {"permission", "screen_recording"}, {"granted", granted}});
+    // A grant takes effect after the asking call: that call still answers the old state.
+    if (!granted && perm.on_prompt == PromptOutcome::grant) perm.granted = true;
+    return Answer::of(granted);
 }
 
 Answer process_path(Engine& engine, const Json& request, const Caller&) {
@@ -138,13 +140,15 @@ Answer activate(Engine& engine, const Json& request, const Caller&) {
     if (!pid) return Answer::fail(kPidMustBeInteger);
     App* app = engine.model().app(static_cast<pid_t>(*pid));
     if (!app) return Answer::of(false);
-    engine.log({{"kind", "activate"},
-                {"pid", app->pid},
-                {"by", "appkit"},
-                {"options", req_integer(request, "options").value_or(0)}});
-    if (app->client) return Answer::of(false);  // accessory processes stay in the back
-    activate_app(engine.model(), app->pid);
-    return Answer::of(true);
+    Json entry = {{"kind", "activate"},
+                  {"pid", app->pid},
+                  {"by", "appkit"},
+                  {"options", req_integer(request, "options").value_or(0)}};
+    if (app->client) {  // accessory processes stay in the back
+        engine.log(std::move(entry));
+        return Answer::of(false);
+    }
+    return Answer::of(engine.request_activation(app->pid, std::move(entry)));
 }
 
 constexpr AppKitCall kAppKitCalls[] = {

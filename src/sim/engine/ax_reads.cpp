@@ -5,6 +5,7 @@
 #include "sim/engine/accessibility.h"
 #include "sim/engine/request.h"
 #include "sim/engine/text_editing.h"
+#include "sim/secure_text.h"
 #include "sim/values.h"
 
 namespace sim {
@@ -57,9 +58,11 @@ struct AppAttribute {
     AppReader read;
 };
 
-// The application's windows on this Space, front to back.
+// The application's windows on this Space, front to back; none while it is still
+// starting and its windows are not on screen yet.
 std::vector<ElementId> window_elements(const Model& m, const App& app) {
     std::vector<ElementId> windows;
+    if (app.starting()) return windows;
     for (WindowId w : app.windows)
         if (const Window* win = m.window(w); win && win->element && !win->other_space)
             windows.push_back(win->element);
@@ -91,9 +94,13 @@ constexpr AppAttribute kAppAttributes[] = {
          return element_array(app.pid, children);
      }},
     {"AXFocusedWindow",
-     [](const Model& m, const App& app) { return element_or_none(m, app, app.focused_window); }},
+     [](const Model& m, const App& app) {
+         return element_or_none(m, app, app.starting() ? 0 : app.focused_window);
+     }},
     {"AXMainWindow",
-     [](const Model& m, const App& app) { return element_or_none(m, app, app.main_window); }},
+     [](const Model& m, const App& app) {
+         return element_or_none(m, app, app.starting() ? 0 : app.main_window);
+     }},
     {"AXFocusedUIElement",
      [](const Model& m, const App& app) { return element_or_none(m, app, app.focused_element); }},
     {"AXMenuBar",
@@ -180,7 +187,16 @@ AxResult<Json> selected_text(const Seen& s) {
     auto [loc, len] = text_selection(s.element);
     std::size_t from = utf8_offset_of_utf16(value, loc);
     std::size_t to = utf8_offset_of_utf16(value, loc + len);
-    return value.substr(from, to - from);
+    std::string selected = value.substr(from, to - from);
+    return is_secure_field(s.element) ? secure_bullets(selected) : selected;
+}
+
+// A secure field's value reads as bullets, whoever asks.
+AxResult<Json> secure_value(const Seen& s) {
+    const Json* stored = s.element.attribute("AXValue");
+    if (!stored || stored->is_null()) return std::unexpected(kAxNoValue);
+    if (!stored->is_string()) return *stored;
+    return secure_bullets(stored->get_ref<const std::string&>());
 }
 
 // A text control.
@@ -205,6 +221,7 @@ AxResult<Json> element_attribute(const Seen& s, std::string_view name) {
         if (const ElementAttribute* a = find_row(kWindowAttributes, name)) return a->read(s);
     if (is_text_element(s.element))
         if (const ElementAttribute* a = find_row(kTextAttributes, name)) return a->read(s);
+    if (name == "AXValue" && is_secure_field(s.element)) return secure_value(s);
     if (const Json* stored = s.element.attribute(name)) {
         if (stored->is_null()) return std::unexpected(kAxNoValue);
         return *stored;

@@ -50,10 +50,8 @@ struct AppSetter {
 
 AxStatus set_frontmost(Engine& engine, App& app, std::string_view, const Json& value) {
     if (!value.is_boolean()) return std::unexpected(kAxIllegalArgument);
-    if (value.get<bool>() && engine.model().front_pid != app.pid) {
-        activate_app(engine.model(), app.pid);
-        engine.log({{"kind", "activate"}, {"pid", app.pid}, {"by", "accessibility"}});
-    }
+    if (value.get<bool>() && engine.model().front_pid != app.pid)
+        engine.request_activation(app.pid, {{"by", "accessibility"}});
     return {};
 }
 

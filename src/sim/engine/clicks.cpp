@@ -130,6 +130,12 @@ void Engine::mouse_down(pid_t pid, Point p, std::int64_t button, std::int64_t co
     if (!w) return;
     Press press{button, w->id, 0, std::nullopt, 0, p};
     if (w->panel) {
+        // Only a panel made without the non-activating style takes the front when clicked.
+        if (hid && !w->panel->non_activating() && m_.front_pid != w->pid) {
+            pid_t owner = w->pid;
+            activate_app(m_, owner);
+            log({{"kind", "activate"}, {"pid", owner}, {"by", "click"}});
+        }
         if (button == 0 && count <= 1) press.panel_control = panel_button_at(*w, p);
         press_ = press;
         return;

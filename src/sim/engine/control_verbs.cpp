@@ -1,6 +1,7 @@
 // The person's verbs (docs/control-verbs.md) and the calls of the stand-in system tools: one
 // function per verb, found through `kControlVerbs`.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "sim/base64.h"
@@ -8,6 +9,7 @@
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/launch.h"
+#include "sim/render/label_text.h"
 #include "sim/screen_renderer.h"
 #include "sim/values.h"
 
@@ -66,11 +68,35 @@ Result<Window*> window_arg(Model& m, const Json& request) {
     return w;
 }
 
-// The first running application with this bundle identifier, or 0.
+bool same_bundle_id(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The running application with this bundle identifier (ASCII case aside), or 0. Of several
+// processes sharing it, the front-most: the active one, else the one with the window
+// nearest the front, else the first.
 pid_t running_with_bundle(const Model& m, const std::string& bundle) {
+    auto matches = [&](pid_t pid) {
+        const App* app = m.app(pid);
+        return app && !app->bundle_id.empty() && same_bundle_id(app->bundle_id, bundle);
+    };
+    if (matches(m.front_pid)) return m.front_pid;
+    for (WindowId id : m.stacking)
+        if (const Window* w = m.window(id); w && matches(w->pid)) return w->pid;
     for (const auto& [pid, app] : m.apps)
-        if (!app.bundle_id.empty() && app.bundle_id == bundle) return pid;
+        if (matches(pid)) return pid;
     return 0;
+}
+
+// The installed application with this bundle identifier (ASCII case aside), or null.
+const AppDefinition* installed_with_bundle(const Model& m, const std::string& bundle) {
+    for (const AppDefinition& d : m.definitions)
+        if (!d.bundle_path.empty() && same_bundle_id(d.source.value("bundle_id", ""), bundle))
+            return &d;
+    return nullptr;
 }
 
 // --- what the desktop shows ---
@@ -107,6 +133,48 @@ Result<Json> list_windows(Engine& engine, const Json&) {
                        {"layer", w->layer},
                        {"alpha", w->alpha},
                        {"bounds", rect_to_array(w->frame)}});
+    }
+    return out;
+}
+
+Json panel_controls(const PanelView& panel, bool buttons) {
+    Json out = Json::array();
+    for (const PanelControl& c : panel.controls) {
+        if (c.button != buttons) continue;
+        Json entry = {{"control", c.id}, {"frame", rect_to_array(c.frame)}};
+        if (buttons) {
+            entry["title"] = c.text;
+        } else {
+            std::string shown = render::label_shown_text(c.text, c.frame.width, c.line_break_mode);
+            entry["text"] = c.text;
+            entry["truncated"] = shown != c.text;
+            entry["shown_text"] = std::move(shown);
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+// Every panel of the client processes, shown or not, front to back.
+Result<Json> list_panels(Engine& engine, const Json&) {
+    const Model& m = engine.model();
+    Json out = Json::array();
+    for (WindowId id : m.stacking) {
+        const Window* w = m.window(id);
+        if (!w || !w->panel) continue;
+        const App* owner = m.app(w->pid);
+        out.push_back({{"window", w->id},
+                       {"pid", w->pid},
+                       {"owner", owner ? owner->name : ""},
+                       {"shown", m.on_screen(*w)},
+                       {"frame", rect_to_array(w->frame)},
+                       {"level", w->layer},
+                       {"click_through", w->panel->ignores_mouse},
+                       {"non_activating", w->panel->non_activating()},
+                       {"sharing_type", w->panel->sharing_type},
+                       {"collection_behavior", w->panel->collection_behavior},
+                       {"labels", panel_controls(*w->panel, false)},
+                       {"buttons", panel_controls(*w->panel, true)}});
     }
     return out;
 }
@@ -155,6 +223,15 @@ Result<Json> screenshot(Engine& engine, const Json& request) {
     return jpeg_of(engine.model(), *renderer, RenderRequest{}, request);
 }
 
+// The whole screen as another process's capture shows it: without the panels whose
+// sharing type is none.
+Result<Json> capture_screen(Engine& engine, const Json& request) {
+    const ScreenRenderer* renderer = TRY(installed_renderer());
+    RenderRequest render;
+    render.for_other_process = true;
+    return jpeg_of(engine.model(), *renderer, render, request);
+}
+
 Result<Json> capture_window(Engine& engine, const Json& request) {
     const ScreenRenderer* renderer = TRY(installed_renderer());
     const Model& m = engine.model();
@@ -165,6 +242,7 @@ Result<Json> capture_window(Engine& engine, const Json& request) {
                             " is on screen");
     RenderRequest render;
     render.window = w->id;
+    render.for_other_process = true;
     return jpeg_of(m, *renderer, render, request);
 }
 
@@ -312,7 +390,7 @@ Result<Json> relaunch_app(Engine& engine, const Json& request) {
     terminate_app(m, pid);
     const AppDefinition* d = m.definition(key);
     if (!d) return common::fail("the application has no definition to relaunch from");
-    pid_t fresh = TRY(launch_app(m, *d));
+    pid_t fresh = TRY(start_app(m, *d));
     if (was_front) activate_app(m, fresh);
     engine.log(
         {{"kind", "launch"}, {"pid", fresh}, {"bundle_id", d->source.value("bundle_id", "")}});
@@ -435,20 +513,13 @@ Result<Json> open_application(Engine& engine, const Json& request) {
     pid_t found = running_with_bundle(m, bundle);
     bool launched = false;
     if (!found) {
-        const AppDefinition* d = m.definition(bundle);
-        if (!d || d->bundle_path.empty())
-            return common::fail("no application with bundle identifier " + bundle);
-        // An app opened later takes the scene's "launch_delay" to show its windows. Read
-        // before launching: the launch replaces the model that `d` points into.
-        const double delay = d->source.value("launch_delay", 0.0);
-        found = TRY(launch_app(m, *d));
+        const AppDefinition* d = installed_with_bundle(m, bundle);
+        if (!d) return common::fail("no application with bundle identifier " + bundle);
+        found = TRY(start_app(m, *d));
         launched = true;
-        if (delay > 0)
-            m.app(found)->windows_shown_at = std::chrono::steady_clock::now() + seconds(delay);
-        engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", bundle}});
+        engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", m.app(found)->bundle_id}});
     }
-    activate_app(m, found);
-    engine.log({{"kind", "activate"}, {"pid", found}, {"by", "open"}});
+    engine.request_activation(found, {{"by", "open"}});
     return Json{{"pid", found}, {"launched", launched}};
 }
 
@@ -482,6 +553,7 @@ constexpr ControlVerb kControlVerbs[] = {
     // what the desktop shows
     {"apps", list_apps},
     {"windows", list_windows},
+    {"panels", list_panels},
     {"installed", list_installed},
     {"log", read_log},
     {"pointer", pointer_position},
@@ -514,6 +586,7 @@ constexpr ControlVerb kControlVerbs[] = {
     {"launch", open_application},
     {"open.url", open_url},
     {"find.bundle", find_bundle},
+    {"capture.screen", capture_screen},
     {"capture.window", capture_window},
     {"tool.ran", tool_ran},
 };

@@ -191,7 +191,7 @@ void bring_up(const Running& r, const std::string& bundle, bool launch) {
         if (a.bundle_id == bundle) found = p;
     if (!found && launch) {
         if (const AppDefinition* d = m.definition(bundle))
-            if (auto launched = launch_app(m, *d)) {
+            if (auto launched = start_app(m, *d)) {
                 found = *launched;
                 r.engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", bundle}});
             }

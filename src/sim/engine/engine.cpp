@@ -23,6 +23,7 @@ constexpr ProtocolArea kProtocolAreas[] = {ax_call, input_call, panel_call, appk
 Answer Engine::dispatch(const Json& request, const Caller& caller) {
     wake_hung_apps();
     run_due_switch();
+    settle_activations();
     std::optional<std::string> op = req_string(request, "op");
     if (!op) return Answer::fail("bad request: \"op\" must be a string");
     if (auto counted = calls_.find(*op); counted != calls_.end())

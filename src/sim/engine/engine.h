@@ -70,6 +70,13 @@ class Engine {
     // One more event was posted: a planned switch of the front application waiting for it
     // may happen now.
     void count_posted_event();
+    // --- activation by other processes (activation.cpp) ---
+    // Another process asks for `pid` to come to the front (`entry` is the log entry, with
+    // its "by": "appkit", "accessibility" or "open"). The application's activation model
+    // decides: refused (false), at once, or after its activation delay.
+    bool request_activation(pid_t pid, Json entry);
+    // Lands the activations whose delay has passed; runs before every request.
+    void settle_activations();
 
     // --- hit testing (hit_testing.cpp) ---
     // The frontmost on-screen window under `p` (of `only_pid`, when given); `for_mouse`

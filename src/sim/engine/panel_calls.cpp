@@ -56,6 +56,8 @@ PanelView panel_view(WindowId id, const Json& settings) {
     view.ignores_mouse = req_bool(settings, "ignores_mouse").value_or(false);
     view.opaque = req_bool(settings, "opaque").value_or(false);
     view.sharing_type = static_cast<int>(req_integer(settings, "sharing_type").value_or(0));
+    view.style_mask = req_integer(settings, "style_mask").value_or(128);
+    view.collection_behavior = req_integer(settings, "collection_behavior").value_or(0);
     if (auto bg = settings.find("background");
         bg != settings.end() && bg->is_array() && bg->size() == 4)
         for (int i = 0; i < 4; ++i)
@@ -90,15 +92,29 @@ Result<Json> create_panel(Engine& engine, App& owner, const Json& request) {
 
 // {"frame": rect} moves the panel; the answer is its frame.
 Result<Json> panel_frame(Engine& engine, Window& w, const Json& request) {
-    if (auto frame = rect_from_array(request.value("frame", Json())))
-        w.frame = from_appkit(engine.model(), *frame);
+    if (auto frame = rect_from_array(request.value("frame", Json()))) {
+        const Rect moved = from_appkit(engine.model(), *frame);
+        if (moved != w.frame)
+            engine.log({{"kind", "panel_moved"},
+                        {"pid", w.pid},
+                        {"window", w.id},
+                        {"frame", rect_to_array(moved)}});
+        w.frame = moved;
+    }
     return appkit_rect(to_appkit(engine.model(), w.frame));
 }
 
+// Ordered front without activating anything: the front application and its keyboard focus
+// stay where they are.
 Result<Json> show_panel(Engine& engine, Window& w, const Json&) {
+    const bool was_hidden = w.hidden;
     w.hidden = false;
     raise_window(engine.model(), w.id);
-    engine.log({{"kind", "panel_shown"}, {"pid", w.pid}, {"window", w.id}});
+    engine.log({{"kind", "panel_shown"},
+                {"pid", w.pid},
+                {"window", w.id},
+                {"frame", rect_to_array(w.frame)},
+                {"was_hidden", was_hidden}});
     return 0;
 }
 
@@ -123,6 +139,7 @@ Result<Json> add_control(Window& w, const Json& request, bool button) {
     c.text = *text;
     c.frame = *frame;
     c.font_size = req_number(request, "font_size").value_or(12.5);
+    c.line_break_mode = static_cast<int>(req_integer(request, "line_break_mode").value_or(2));
     w.panel->controls.push_back(c);
     return c.id;
 }
@@ -135,13 +152,19 @@ Result<Json> add_button(Engine&, Window& w, const Json& request) {
     return add_control(w, request, true);
 }
 
-Result<Json> set_control_text(Engine&, Window& w, const Json& request) {
+Result<Json> set_control_text(Engine& engine, Window& w, const Json& request) {
     std::optional<std::int64_t> control = req_integer(request, "control");
     std::optional<std::string> text = req_string(request, "text");
     if (!control || !text)
         return common::fail("bad request: \"control\" and \"text\" are required");
     for (PanelControl& c : w.panel->controls)
         if (static_cast<std::int64_t>(c.id) == *control) {
+            if (c.text != *text)
+                engine.log({{"kind", "panel_relabelled"},
+                            {"pid", w.pid},
+                            {"window", w.id},
+                            {"control", c.id},
+                            {"text", *text}});
             c.text = *text;
             return 0;
         }

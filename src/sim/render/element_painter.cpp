@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "sim/render/font.h"
 #include "sim/render/palette.h"
+#include "sim/secure_text.h"
 
 namespace sim::render {
 namespace {
@@ -226,7 +227,7 @@ void paint_toggle(Canvas& canvas, const Element& e, const RectF& f, const Ink& i
 void paint_text_field(Canvas& canvas, const Element& e, const RectF& f, const Ink& ink) {
     const std::string role = e.role();
     const bool search = role == "AXSearchField" || e.text("AXSubrole") == "AXSearchField";
-    const bool secure = e.text("AXSubrole") == "AXSecureTextField";
+    const bool secure = is_secure_field(e);
     if (search) {
         bezel(canvas, f, palette::kField, std::min(f.height / 2, 8.0));
     } else {
@@ -252,12 +253,7 @@ void paint_text_field(Canvas& canvas, const Element& e, const RectF& f, const In
         draw_line_in(canvas, f, x, width, e.text("AXPlaceholderValue"),
                      {palette::kPlaceholder, ink.dot});
     } else if (secure) {
-        const std::string bullets = [&] {
-            std::string out;
-            for (std::size_t i = 0; i < glyphs_for(value).size(); ++i) out += "\u2022";
-            return out;
-        }();
-        draw_line_in(canvas, f, x, width, bullets,
+        draw_line_in(canvas, f, x, width, secure_bullets(value),
                      style_of({palette::kText, ink.dot, false}, enabled(e)));
     } else {
         draw_line_in(canvas, f, x, width, value,

@@ -45,7 +45,16 @@ double backing_scale_for(const Model& model, const Rect& frame) {
     return model.screens.empty() ? 1.0 : model.screens.front().backing_scale;
 }
 
-common::Result<Image> render_screen(const Model& model) {
+namespace {
+
+// Whether a capture made by another process may show the window.
+bool shared(const Window& window) {
+    return !window.panel || window.panel->sharing_type != 0;
+}
+
+}  // namespace
+
+common::Result<Image> render_screen(const Model& model, bool for_other_process) {
     if (model.screens.empty()) return common::fail("the desktop has no screen");
     const Screen& screen = model.screens.front();
     if (!(screen.frame.width >= 1) || !(screen.frame.height >= 1) ||
@@ -58,6 +67,7 @@ common::Result<Image> render_screen(const Model& model) {
     std::reverse(windows.begin(), windows.end());  // back to front
     bool bar_drawn = false;
     for (const Window* window : windows) {
+        if (for_other_process && !shared(*window)) continue;
         if (!bar_drawn && window->layer > kMenuBarLayer) {
             paint_menu_bar(canvas, model, screen);
             bar_drawn = true;
@@ -68,10 +78,13 @@ common::Result<Image> render_screen(const Model& model) {
     return canvas.take_image();
 }
 
-common::Result<Image> render_window(const Model& model, WindowId id) {
+common::Result<Image> render_window(const Model& model, WindowId id, bool for_other_process) {
     const Window* window = model.window(id);
     if (window == nullptr || !model.on_screen(*window)) {
         return common::fail("no window " + std::to_string(id) + " is on screen");
+    }
+    if (for_other_process && !shared(*window)) {
+        return common::fail("window " + std::to_string(id) + " is not shared with other processes");
     }
     const double scale = backing_scale_for(model, window->frame);
     if (!(window->frame.width > 0) || !(window->frame.height > 0) ||
@@ -84,8 +97,9 @@ common::Result<Image> render_window(const Model& model, WindowId id) {
 }
 
 common::Result<std::string> render_desktop_jpeg(const Model& model, const RenderRequest& request) {
-    const Image image =
-        request.window ? TRY(render_window(model, *request.window)) : TRY(render_screen(model));
+    const Image image = request.window
+                            ? TRY(render_window(model, *request.window, request.for_other_process))
+                            : TRY(render_screen(model, request.for_other_process));
     const double quality = std::isfinite(request.jpeg_quality) ? request.jpeg_quality : 0.9;
     const auto bytes =
         TRY(encode_jpeg(image, static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100))));

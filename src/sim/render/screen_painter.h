@@ -14,12 +14,15 @@
 
 namespace sim::render {
 
-// The primary screen: desktop background, on-screen windows back to front (panels
-// included), the front application's menu bar.
-common::Result<Image> render_screen(const Model& model);
+// The primary screen: desktop background, on-screen windows back to front, the front
+// application's menu bar. Panels are included, except those with sharing type none when
+// the picture is `for_other_process`.
+common::Result<Image> render_screen(const Model& model, bool for_other_process = false);
 
-// One window by itself; an error when it does not exist or is not on screen.
-common::Result<Image> render_window(const Model& model, WindowId id);
+// One window by itself; an error when it does not exist or is not on screen, or is a
+// window with sharing type none and the picture is `for_other_process`.
+common::Result<Image> render_window(const Model& model, WindowId id,
+                                    bool for_other_process = false);
 
 // Screens' backing scale at the centre of `frame` (the primary screen's when outside all).
 double backing_scale_for(const Model& model, const Rect& frame);

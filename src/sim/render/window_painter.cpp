@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/render/element_painter.h"
+#include "sim/render/label_text.h"
 #include "sim/render/palette.h"
 
 namespace sim::render {
@@ -62,7 +63,8 @@ void paint_panel(Canvas& canvas, const Window& window) {
                       control.frame.height};
         const TextStyle style{control.button ? palette::kText : palette::kWhite, 1.0};
         const std::string text =
-            canvas.fit_text(control.text, c.width - (control.button ? 8 : 0), style);
+            control.button ? canvas.fit_text(control.text, c.width - 8, style)
+                           : label_shown_text(control.text, c.width, control.line_break_mode);
         const double width = canvas.text_width(text, style);
         const double top = c.y + (c.height - canvas.text_height(style) * 7 / 9) / 2;
         if (control.button) {

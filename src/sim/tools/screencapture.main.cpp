@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     if (socket == nullptr || *socket == '\0')
         return fail("screencapture: no desktop: KOV_SIM_SOCKET is not set");
 
-    common::Json call = {{"op", request->window ? "capture.window" : "screenshot"}};
+    common::Json call = {{"op", request->window ? "capture.window" : "capture.screen"}};
     if (request->window) call["window"] = *request->window;
     const sim::client::Reply reply = sim::client::call(call);
     if (reply.kind == sim::client::Reply::Kind::error && request->window) {

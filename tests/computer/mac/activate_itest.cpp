@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "computer/ffi/accessibility.h"
 #include "support/served_desktop.h"
 
@@ -74,6 +76,65 @@ TEST(Activation, AnAppAlreadyInFrontOnlyHasItsWindowRaised) {
     mark = desktop.log_mark();
     activate_app(kNotes, nullptr);
     EXPECT_TRUE(desktop.log(mark).empty());
+}
+
+// Applications that come forward in their own ways (tests/scenes/mac_like.json).
+class ActivationModels : public ::testing::Test {
+  protected:
+    // `activate_app` with the app's first window: how long it took.
+    std::chrono::milliseconds activate(const AppInfo& app) {
+        ffi::Cf window = first_window(app.pid);
+        EXPECT_TRUE(window) << app.name;
+        const auto started = std::chrono::steady_clock::now();
+        activate_app(app, window.get());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+    }
+    std::vector<Json> opens(std::uint64_t since) {
+        std::vector<Json> out;
+        for (const Json& e : desktop_.log_of("tool", since))
+            if (e.value("tool", "") == "open") out.push_back(e);
+        return out;
+    }
+
+    test_support::ServedDesktop desktop_{"mac_like.json"};
+};
+
+TEST_F(ActivationModels, ASlowAppIsWaitedForWithoutTheFallback) {
+    const AppInfo sluggish{"Sluggish", "com.example.sluggish", {"Sluggish"}, 603};
+    const std::uint64_t mark = desktop_.log_mark();
+    const auto took = activate(sluggish);
+    EXPECT_TRUE(is_frontmost(sluggish.pid));
+    // 150 ms to come forward, then 40 ms to settle; `open` is due only at about 220 ms.
+    EXPECT_GE(took.count(), 150 + 40);
+    EXPECT_LT(took.count(), 400);
+    EXPECT_TRUE(opens(mark).empty());
+}
+
+TEST_F(ActivationModels, AnAppThatRefusesAppKitComesForwardThroughTheOneOpen) {
+    const AppInfo stubborn{"Stubborn", "com.example.stubborn", {"Stubborn"}, 604};
+    const std::uint64_t mark = desktop_.log_mark();
+    const auto took = activate(stubborn);
+    EXPECT_TRUE(is_frontmost(stubborn.pid));
+    EXPECT_GE(took.count(), 220);
+    EXPECT_LT(took.count(), 500);
+    const std::vector<Json> ran = opens(mark);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0]["args"], Json::array({"-b", "com.example.stubborn"}));
+}
+
+TEST_F(ActivationModels, AnAppThatNeverComesForwardEndsAtTheDeadline) {
+    const AppInfo stuck{"Stuck", "com.example.stuck", {"Stuck"}, 605};
+    const std::uint64_t mark = desktop_.log_mark();
+    const auto took = activate(stuck);
+    EXPECT_FALSE(is_frontmost(stuck.pid));
+    EXPECT_GE(took.count(), 500);
+    EXPECT_LT(took.count(), 900);
+    EXPECT_EQ(opens(mark).size(), 1u);
+    // Every request was refused; the window was still raised and made main.
+    for (const Json& e : desktop_.log_of("activate", mark))
+        EXPECT_TRUE(e.value("refused", false)) << common::to_json(e);
+    EXPECT_EQ(desktop_.log_of("action", mark).size(), 1u);
 }
 
 }  // namespace

@@ -132,6 +132,26 @@ TEST_F(OverlayOnDesktop, HighlightIsTheTargetGrownByThreePoints) {
     EXPECT_EQ(hidden[0]["window"], highlight[0]["id"]);
 }
 
+TEST_F(OverlayOnDesktop, ClicksOnTheHighlightReachTheWindowBelow) {
+    // Notes's "Save" button at (440, 140, 80, 24), outlined.
+    overlay_->show_highlight({440, 140, 80, 24});
+    Json highlight;
+    for (const Json& p : desktop_->verb({{"op", "panels"}}))
+        if (p["buttons"].empty() && p.value("shown", false)) highlight = p;
+    ASSERT_TRUE(highlight.is_object());
+    EXPECT_EQ(highlight["frame"], Json::array({437.0, 137.0, 86.0, 30.0}));
+    EXPECT_TRUE(highlight.value("click_through", false));
+    EXPECT_TRUE(highlight.value("non_activating", false));
+    const std::uint64_t mark = desktop_->log_mark();
+    desktop_->verb({{"op", "click"}, {"x", 480}, {"y", 152}});
+    const auto clicked = desktop_->log_of("clicked", mark);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0].value("title", ""), "Save");
+    EXPECT_EQ(front_bundle(), "com.example.notes");
+    overlay_->hide_highlight();
+    serve(100ms);
+}
+
 TEST_F(OverlayOnDesktop, WorkOffTheMainThreadIsIgnored) {
     const std::uint64_t mark = desktop_->log_mark();
     PanelScreen elsewhere;

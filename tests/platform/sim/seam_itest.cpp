@@ -243,7 +243,8 @@ TEST_F(SeamTest, WindowListIsFrontToBackWithThePlatformKeys) {
     desktop.verb({{"op", "permission"}, {"name", "screen_recording"}, {"on", false}});
     EXPECT_FALSE(screen_capture_allowed());
     for (const Row& row : listed()) EXPECT_EQ(row.second, "");
-    EXPECT_TRUE(request_screen_capture());  // the scene's prompt grants it
+    // The scene's prompt grants it, after the asking call: that call answers the old state.
+    EXPECT_FALSE(request_screen_capture());
     EXPECT_TRUE(screen_capture_allowed());
 }
 
