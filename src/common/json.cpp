@@ -101,7 +101,7 @@ int hex_value(unsigned char c) {
 // callers expect: `error` reports the column of the last byte consumed, `peek_error` the
 // column of the byte about to be read (capped at the end of the text).
 class Reader {
-public:
+  public:
     Reader(std::string_view text, bool check_utf8) : text_(text), check_utf8_(check_utf8) {}
 
     std::expected<Json, JsonSyntaxError> read_document() {
@@ -133,7 +133,7 @@ public:
         return index;
     }
 
-private:
+  private:
     // Every reading function returns false once `error_` is set. A null `out` validates the
     // text without building a value.
     bool at_end() const { return pos_ >= text_.size(); }
@@ -191,8 +191,16 @@ private:
             case '-':
                 ++pos_;
                 return read_number(out, false);
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return read_number(out, true);
             case '"':
                 ++pos_;
@@ -293,7 +301,8 @@ private:
             Json value;
             if (!read_value(members ? &value : nullptr, depth)) return false;
             // Keys usually arrive in order; hinting at the end makes that case cheap.
-            if (members) members->insert_or_assign(members->end(), std::move(key), std::move(value));
+            if (members)
+                members->insert_or_assign(members->end(), std::move(key), std::move(value));
         }
     }
 
@@ -356,20 +365,39 @@ private:
         unsigned char c;
         if (!next_or_eof(c)) return false;
         switch (c) {
-            case '"': out.push_back('"'); return true;
-            case '\\': out.push_back('\\'); return true;
-            case '/': out.push_back('/'); return true;
-            case 'b': out.push_back('\b'); return true;
-            case 'f': out.push_back('\f'); return true;
-            case 'n': out.push_back('\n'); return true;
-            case 'r': out.push_back('\r'); return true;
-            case 't': out.push_back('\t'); return true;
-            case 'u': break;
-            default: return error("invalid escape");
+            case '"':
+                out.push_back('"');
+                return true;
+            case '\\':
+                out.push_back('\\');
+                return true;
+            case '/':
+                out.push_back('/');
+                return true;
+            case 'b':
+                out.push_back('\b');
+                return true;
+            case 'f':
+                out.push_back('\f');
+                return true;
+            case 'n':
+                out.push_back('\n');
+                return true;
+            case 'r':
+                out.push_back('\r');
+                return true;
+            case 't':
+                out.push_back('\t');
+                return true;
+            case 'u':
+                break;
+            default:
+                return error("invalid escape");
         }
         std::uint32_t first;
         if (!read_hex4(first)) return false;
-        if (first >= 0xDC00 && first <= 0xDFFF) return error("lone leading surrogate in hex escape");
+        if (first >= 0xDC00 && first <= 0xDFFF)
+            return error("lone leading surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) {
             append_utf8(out, first);
             return true;
@@ -380,7 +408,8 @@ private:
         if (c != 'u') return error("unexpected end of hex escape");
         std::uint32_t second;
         if (!read_hex4(second)) return false;
-        if (second < 0xDC00 || second > 0xDFFF) return error("lone leading surrogate in hex escape");
+        if (second < 0xDC00 || second > 0xDFFF)
+            return error("lone leading surrogate in hex escape");
         append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
         return true;
     }
@@ -515,7 +544,9 @@ private:
         if (ec == std::errc::result_out_of_range) {
             // Underflow reads as zero; an overflow that the check above let through keeps
             // the estimate's finite value.
-            value = std::abs(estimate(significand, exponent)) == 0.0 ? 0.0 : estimate(significand, exponent);
+            value = std::abs(estimate(significand, exponent)) == 0.0
+                        ? 0.0
+                        : estimate(significand, exponent);
             if (!positive) value = -value;
         }
         if (out) *out = value;
@@ -586,13 +617,27 @@ void write_json_string(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
             default: {
                 char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
                 out.append(escape, sizeof escape);
@@ -647,11 +692,10 @@ void write_json(std::string& out, const Json& value) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned: {
             char buffer[24];
-            auto [end, ec] = value.is_number_unsigned()
-                                 ? std::to_chars(buffer, buffer + sizeof buffer,
-                                                 value.get<std::uint64_t>())
-                                 : std::to_chars(buffer, buffer + sizeof buffer,
-                                                 value.get<std::int64_t>());
+            auto [end, ec] =
+                value.is_number_unsigned()
+                    ? std::to_chars(buffer, buffer + sizeof buffer, value.get<std::uint64_t>())
+                    : std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>());
             (void)ec;
             out.append(buffer, end);
             return;
