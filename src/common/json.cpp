@@ -133,6 +133,24 @@ class Reader {
         return index;
     }
 
+    std::expected<JsonArrayIndex, JsonSyntaxError> index_array_document() {
+        JsonArrayIndex index;
+        bool ok;
+        if (skip_whitespace() && peek_byte() == '[') {
+            index.is_array = true;
+            ++pos_;
+            ok = read_array(nullptr, 1, &index.items);
+        } else {
+            ok = read_value(nullptr, 0);
+        }
+        if (!ok) return std::unexpected(std::move(error_));
+        if (skip_whitespace()) {
+            peek_error("trailing characters");
+            return std::unexpected(std::move(error_));
+        }
+        return index;
+    }
+
   private:
     // Every reading function returns false once `error_` is set. A null `out` validates the
     // text without building a value.
@@ -232,7 +250,9 @@ class Reader {
         return true;
     }
 
-    bool read_array(Json* out, int depth) {
+    // With `index` set (the top level of `index_json_array`), records the span of each
+    // item's text instead of building values.
+    bool read_array(Json* out, int depth, std::vector<std::string_view>* index = nullptr) {
         Json::array_t* items = nullptr;
         if (out) {
             *out = Json::array();
@@ -253,6 +273,12 @@ class Reader {
                 if (peek_byte() == ']') return peek_error("trailing comma");
             }
             first = false;
+            if (index) {
+                std::size_t item_start = pos_;
+                if (!read_value(nullptr, depth)) return false;
+                index->push_back(text_.substr(item_start, pos_ - item_start));
+                continue;
+            }
             Json* item = nullptr;
             if (items) item = &items->emplace_back();
             if (!read_value(item, depth)) return false;
@@ -598,6 +624,10 @@ std::expected<Json, JsonSyntaxError> parse_json_bytes(std::string_view bytes) {
 
 std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_view text) {
     return Reader(text, false).index_document();
+}
+
+std::expected<JsonArrayIndex, JsonSyntaxError> index_json_array(std::string_view text) {
+    return Reader(text, false).index_array_document();
 }
 
 const std::string_view* JsonObjectIndex::find(std::string_view key) const {

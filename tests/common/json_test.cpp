@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,7 +52,8 @@ TEST(JsonReader, ReportsPositionsInBytesAndLines) {
         {"tru", "EOF while parsing a value at line 1 column 3"},
         {"[tru]", "expected ident at line 1 column 5"},
         {"[1,\n2,\n x]", "expected value at line 3 column 2"},
-        {std::string("\"a\0b\"", 5), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {std::string("\"a\0b\"", 5),
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         {std::string("\0", 1), "expected value at line 1 column 1"},
         {"1.", "EOF while parsing a value at line 1 column 2"},
         {"[1.]", "invalid number at line 1 column 4"},
@@ -116,6 +119,35 @@ TEST(JsonReader, ChecksUtf8OnlyWhenAskedTo) {
     EXPECT_TRUE(common::parse_json_bytes("[\"\xC3\xA9\"]").has_value());
 }
 
+// The indexes hand out each top-level member's or item's own text, white space trimmed,
+// after checking the whole text exactly as the reader does.
+TEST(JsonIndex, KeepsTheTextOfEachTopLevelValue) {
+    auto object = common::index_json_object(R"( { "a" : [1, {"b":2}] , "\u0061" :"x\"y" } )");
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->is_object);
+    using Member = std::pair<std::string, std::string_view>;
+    EXPECT_EQ(object->members, (std::vector<Member>{{"a", R"([1, {"b":2}])"}, {"a", R"("x\"y")"}}));
+    EXPECT_EQ(*object->find("a"), R"("x\"y")");  // the last of a repeated key
+
+    auto array = common::index_json_array(" [ null ,\t-0.5e3,[[]], {\"a\":[1,2]},\"]\" ] ");
+    ASSERT_TRUE(array);
+    EXPECT_TRUE(array->is_array);
+    EXPECT_EQ(array->items, (std::vector<std::string_view>{"null", "-0.5e3", "[[]]",
+                                                           R"({"a":[1,2]})", R"("]")"}));
+    ASSERT_TRUE(common::index_json_array("[]"));
+    EXPECT_TRUE(common::index_json_array("[]")->items.empty());
+
+    // Another shape is no index, yet it is checked all the same.
+    EXPECT_FALSE(common::index_json_array(R"({"a":1})")->is_array);
+    EXPECT_FALSE(common::index_json_object("[1]")->is_object);
+    EXPECT_EQ(common::index_json_array("[1,]").error().render(),
+              "trailing comma at line 1 column 4");
+    EXPECT_EQ(common::index_json_array("[1] 2").error().render(),
+              "trailing characters at line 1 column 5");
+    EXPECT_EQ(common::index_json_array(nested(128, '[')).error().render(),
+              "recursion limit exceeded at line 1 column 128");
+}
+
 TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
     Json value = std::string("q\" b\\ \b\f\n\r\t \x01\x1f \x7f \xE2\x80\xA8 /");
     EXPECT_EQ(to_json(value), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f \xE2\x80\xA8 /\"");
@@ -124,7 +156,8 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
 TEST(JsonWriter, SortsKeysByBytesAndWritesCompactly) {
     auto parsed = parse_json(R"({ "b" : 1, "a" : [ true, null, 2.0 ], "_":{}, "B":"", "é":[]})");
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(to_json(*parsed), "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
+    EXPECT_EQ(to_json(*parsed),
+              "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
 }
 
 TEST(JsonRoundTrip, OneMegabyteDocumentSurvivesUnchanged) {
