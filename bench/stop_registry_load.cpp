@@ -4,8 +4,14 @@
 // file; 100 000 Stops should read in well under 0.2 s.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "common/clock.h"
+#include "computer/ui/stop_registry.h"
 #include "computer/ui/stop_registry_file.h"
 
 namespace {
@@ -49,6 +55,20 @@ void BM_ParseStops(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The first check of a process, file read included, as the first tool call pays it.
+void BM_FirstCheckLoadsTheFile(benchmark::State& state) {
+    const auto home = std::filesystem::temp_directory_path() /
+                      ("nivra-bench-stops-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    std::ofstream(home / computer::ui::kStopsFileName, std::ios::binary)
+        << registry_text(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        computer::ui::StopRegistry registry(common::real_clock(), [&] { return home; });
+        benchmark::DoNotOptimize(registry.is_stopped("session-0", "turn-0"));
+    }
+    std::filesystem::remove_all(home);
+}
+
 BENCHMARK(BM_ParseStops)
     ->Arg(10000)
     ->Arg(20000)
@@ -56,6 +76,7 @@ BENCHMARK(BM_ParseStops)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+BENCHMARK(BM_FirstCheckLoadsTheFile)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
