@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/shortest_decimal.h"
 
 namespace {
 
@@ -158,6 +165,71 @@ TEST(JsonWriter, SortsKeysByBytesAndWritesCompactly) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(to_json(*parsed),
               "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
+}
+
+// The header's rule for doubles, spelled out plainly on the shortest digits.
+std::string plain_double_text(double value) {
+    common::ShortestDecimal d = common::shortest_decimal(value);
+    const int length = static_cast<int>(d.digits.size());
+    std::string text = d.negative ? "-" : "";
+    if (d.point >= length && d.point <= 16) {
+        text += d.digits + std::string(static_cast<std::size_t>(d.point - length), '0') + ".0";
+    } else if (d.point > 0 && d.point <= 16) {
+        text += d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
+                d.digits.substr(static_cast<std::size_t>(d.point));
+    } else if (d.point > -5 && d.point <= 0) {
+        text += "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    } else {
+        text += d.digits.substr(0, 1);
+        if (length > 1) text += "." + d.digits.substr(1);
+        text += "e" + std::to_string(d.point - 1);
+    }
+    return text;
+}
+
+TEST(JsonWriter, DoublesFollowTheRuleAndReadBackExactly) {
+    std::mt19937_64 random(20240611);
+    std::vector<double> values = {0.0,    -0.0, 1.0,     0.5,       1e15,   9.999999999999998e15,
+                                  1e16,   1e-5, 9.9e-6,  1e-6,      5e-324, 1.7976931348623157e308,
+                                  123.25, 1e21, -1e-300, 0.1 + 0.2, 2.5e-5, 4503599627370497.0};
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        // Numbers of everyday sizes too: random bits are mostly huge or tiny.
+        values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, random() % 12));
+    }
+    for (double value : values) {
+        std::string written;
+        common::write_json_double(written, value);
+        ASSERT_EQ(written, plain_double_text(value)) << value;
+        auto parsed = parse_json(written);
+        ASSERT_TRUE(parsed && parsed->is_number_float()) << written;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed->get<double>()),
+                  std::bit_cast<std::uint64_t>(value))
+            << written;
+    }
+    std::string appended = "[";
+    common::write_json_double(appended, std::nan(""));
+    common::write_json_double(appended, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(appended, "[nullnull");
+}
+
+// Many small pieces appended to the same string, as the desktop writes its window list: the
+// text is exactly the pieces, whatever the string held and however often it grew.
+TEST(JsonWriter, AppendsToWhatTheStringHolds) {
+    std::string out(1000, 'x');
+    std::string expected = out;
+    for (int i = 0; i < 3000; ++i) {
+        common::write_json_double(out, i + 0.5);
+        common::write_json_string(out, std::string(static_cast<std::size_t>(i % 40), '\n'));
+        common::write_json(out, Json::array({i, "a\"b"}));
+        expected += std::to_string(i) + ".5\"";
+        for (int k = 0; k < i % 40; ++k) expected += "\\n";
+        expected += "\"[" + std::to_string(i) + ",\"a\\\"b\"]";
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(JsonRoundTrip, OneMegabyteDocumentSurvivesUnchanged) {
