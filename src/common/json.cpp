@@ -388,7 +388,7 @@ class Reader {
     }
 
     bool read_escape(std::string& out) {
-        unsigned char c;
+        unsigned char c = 0;
         if (!next_or_eof(c)) return false;
         switch (c) {
             case '"':
@@ -420,7 +420,7 @@ class Reader {
             default:
                 return error("invalid escape");
         }
-        std::uint32_t first;
+        std::uint32_t first = 0;
         if (!read_hex4(first)) return false;
         if (first >= 0xDC00 && first <= 0xDFFF)
             return error("lone leading surrogate in hex escape");
@@ -432,7 +432,7 @@ class Reader {
         if (c != '\\') return error("unexpected end of hex escape");
         if (!next_or_eof(c)) return false;
         if (c != 'u') return error("unexpected end of hex escape");
-        std::uint32_t second;
+        std::uint32_t second = 0;
         if (!read_hex4(second)) return false;
         if (second < 0xDC00 || second > 0xDFFF)
             return error("lone leading surrogate in hex escape");
