@@ -4,6 +4,8 @@
 //   - a state response: tree text at its limit, a few hundred elements and a screenshot in
 //     Base64 (the largest responses the helper writes),
 //   - a worst case made only of small objects, where building the values dominates.
+// Each is paired with the same work done by nlohmann::json (parse, dump) in the same run,
+// the reference the helper's reader and writer are held to.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -54,7 +56,10 @@ std::string small_objects() {
     return text + "]}";
 }
 
-void read(benchmark::State& state, const std::string& text) {
+using MakeText = std::string (*)();
+
+void read(benchmark::State& state, MakeText make) {
+    const std::string text = make();
     for (auto _ : state) {
         auto value = common::parse_json(text);
         benchmark::DoNotOptimize(value);
@@ -62,8 +67,17 @@ void read(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void write(benchmark::State& state, const std::string& text) {
-    const common::Json value = *common::parse_json(text);
+void read_reference(benchmark::State& state, MakeText make) {
+    const std::string text = make();
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void write(benchmark::State& state, MakeText make) {
+    const common::Json value = *common::parse_json(make());
     std::string out;
     for (auto _ : state) {
         out.clear();
@@ -73,31 +87,44 @@ void write(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
-void BM_ReadTypingRequest(benchmark::State& s) {
-    read(s, typing_request());
-}
-void BM_WriteTypingRequest(benchmark::State& s) {
-    write(s, typing_request());
-}
-void BM_ReadStateResponse(benchmark::State& s) {
-    read(s, state_response());
-}
-void BM_WriteStateResponse(benchmark::State& s) {
-    write(s, state_response());
-}
-void BM_ReadSmallObjects(benchmark::State& s) {
-    read(s, small_objects());
-}
-void BM_WriteSmallObjects(benchmark::State& s) {
-    write(s, small_objects());
+// As the helper's own callers use it: a fresh string each time.
+void write_fresh(benchmark::State& state, MakeText make) {
+    const common::Json value = *common::parse_json(make());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string out = common::to_json(value);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_ReadTypingRequest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTypingRequest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadStateResponse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteStateResponse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSmallObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSmallObjects)->Unit(benchmark::kMillisecond);
+void write_reference(benchmark::State& state, MakeText make) {
+    const nlohmann::json value = nlohmann::json::parse(make());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string out = value.dump();
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+BENCHMARK_CAPTURE(read, TypingRequest, typing_request)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_reference, TypingRequest, typing_request)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write, TypingRequest, typing_request)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_fresh, TypingRequest, typing_request)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_reference, TypingRequest, typing_request)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read, StateResponse, state_response)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_reference, StateResponse, state_response)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write, StateResponse, state_response)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_fresh, StateResponse, state_response)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_reference, StateResponse, state_response)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read, SmallObjects, small_objects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_reference, SmallObjects, small_objects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write, SmallObjects, small_objects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_fresh, SmallObjects, small_objects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_reference, SmallObjects, small_objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-#include "common/shortest_decimal.h"
 #include "common/utf8.h"
 
 namespace common {
@@ -101,7 +101,7 @@ int hex_value(unsigned char c) {
 // callers expect: `error` reports the column of the last byte consumed, `peek_error` the
 // column of the byte about to be read (capped at the end of the text).
 class Reader {
-public:
+  public:
     Reader(std::string_view text, bool check_utf8) : text_(text), check_utf8_(check_utf8) {}
 
     std::expected<Json, JsonSyntaxError> read_document() {
@@ -133,7 +133,25 @@ public:
         return index;
     }
 
-private:
+    std::expected<JsonArrayIndex, JsonSyntaxError> index_array_document() {
+        JsonArrayIndex index;
+        bool ok;
+        if (skip_whitespace() && peek_byte() == '[') {
+            index.is_array = true;
+            ++pos_;
+            ok = read_array(nullptr, 1, &index.items);
+        } else {
+            ok = read_value(nullptr, 0);
+        }
+        if (!ok) return std::unexpected(std::move(error_));
+        if (skip_whitespace()) {
+            peek_error("trailing characters");
+            return std::unexpected(std::move(error_));
+        }
+        return index;
+    }
+
+  private:
     // Every reading function returns false once `error_` is set. A null `out` validates the
     // text without building a value.
     bool at_end() const { return pos_ >= text_.size(); }
@@ -191,8 +209,16 @@ private:
             case '-':
                 ++pos_;
                 return read_number(out, false);
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return read_number(out, true);
             case '"':
                 ++pos_;
@@ -224,7 +250,9 @@ private:
         return true;
     }
 
-    bool read_array(Json* out, int depth) {
+    // With `index` set (the top level of `index_json_array`), records the span of each
+    // item's text instead of building values.
+    bool read_array(Json* out, int depth, std::vector<std::string_view>* index = nullptr) {
         Json::array_t* items = nullptr;
         if (out) {
             *out = Json::array();
@@ -245,6 +273,12 @@ private:
                 if (peek_byte() == ']') return peek_error("trailing comma");
             }
             first = false;
+            if (index) {
+                std::size_t item_start = pos_;
+                if (!read_value(nullptr, depth)) return false;
+                index->push_back(text_.substr(item_start, pos_ - item_start));
+                continue;
+            }
             Json* item = nullptr;
             if (items) item = &items->emplace_back();
             if (!read_value(item, depth)) return false;
@@ -293,7 +327,8 @@ private:
             Json value;
             if (!read_value(members ? &value : nullptr, depth)) return false;
             // Keys usually arrive in order; hinting at the end makes that case cheap.
-            if (members) members->insert_or_assign(members->end(), std::move(key), std::move(value));
+            if (members)
+                members->insert_or_assign(members->end(), std::move(key), std::move(value));
         }
     }
 
@@ -353,23 +388,42 @@ private:
     }
 
     bool read_escape(std::string& out) {
-        unsigned char c;
+        unsigned char c = 0;
         if (!next_or_eof(c)) return false;
         switch (c) {
-            case '"': out.push_back('"'); return true;
-            case '\\': out.push_back('\\'); return true;
-            case '/': out.push_back('/'); return true;
-            case 'b': out.push_back('\b'); return true;
-            case 'f': out.push_back('\f'); return true;
-            case 'n': out.push_back('\n'); return true;
-            case 'r': out.push_back('\r'); return true;
-            case 't': out.push_back('\t'); return true;
-            case 'u': break;
-            default: return error("invalid escape");
+            case '"':
+                out.push_back('"');
+                return true;
+            case '\\':
+                out.push_back('\\');
+                return true;
+            case '/':
+                out.push_back('/');
+                return true;
+            case 'b':
+                out.push_back('\b');
+                return true;
+            case 'f':
+                out.push_back('\f');
+                return true;
+            case 'n':
+                out.push_back('\n');
+                return true;
+            case 'r':
+                out.push_back('\r');
+                return true;
+            case 't':
+                out.push_back('\t');
+                return true;
+            case 'u':
+                break;
+            default:
+                return error("invalid escape");
         }
-        std::uint32_t first;
+        std::uint32_t first = 0;
         if (!read_hex4(first)) return false;
-        if (first >= 0xDC00 && first <= 0xDFFF) return error("lone leading surrogate in hex escape");
+        if (first >= 0xDC00 && first <= 0xDFFF)
+            return error("lone leading surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) {
             append_utf8(out, first);
             return true;
@@ -378,9 +432,10 @@ private:
         if (c != '\\') return error("unexpected end of hex escape");
         if (!next_or_eof(c)) return false;
         if (c != 'u') return error("unexpected end of hex escape");
-        std::uint32_t second;
+        std::uint32_t second = 0;
         if (!read_hex4(second)) return false;
-        if (second < 0xDC00 || second > 0xDFFF) return error("lone leading surrogate in hex escape");
+        if (second < 0xDC00 || second > 0xDFFF)
+            return error("lone leading surrogate in hex escape");
         append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
         return true;
     }
@@ -515,7 +570,9 @@ private:
         if (ec == std::errc::result_out_of_range) {
             // Underflow reads as zero; an overflow that the check above let through keeps
             // the estimate's finite value.
-            value = std::abs(estimate(significand, exponent)) == 0.0 ? 0.0 : estimate(significand, exponent);
+            value = std::abs(estimate(significand, exponent)) == 0.0
+                        ? 0.0
+                        : estimate(significand, exponent);
             if (!positive) value = -value;
         }
         if (out) *out = value;
@@ -553,8 +610,6 @@ private:
     std::string scratch_;  // string content read without building a value
 };
 
-constexpr char kHex[] = "0123456789abcdef";
-
 }  // namespace
 
 std::expected<Json, JsonSyntaxError> parse_json(std::string_view text) {
@@ -569,6 +624,10 @@ std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_vi
     return Reader(text, false).index_document();
 }
 
+std::expected<JsonArrayIndex, JsonSyntaxError> index_json_array(std::string_view text) {
+    return Reader(text, false).index_array_document();
+}
+
 const std::string_view* JsonObjectIndex::find(std::string_view key) const {
     // Duplicate keys: the last one counts, as in a parsed value.
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
@@ -577,119 +636,237 @@ const std::string_view* JsonObjectIndex::find(std::string_view key) const {
     return nullptr;
 }
 
-void write_json_string(std::string& out, std::string_view text) {
-    out.push_back('"');
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Appends to a string through a cursor: the string grows in steps and is cut back to what
+// was written when the writer ends. Each small piece of a document then costs a copy,
+// without the string's own bookkeeping per byte.
+class Output {
+  public:
+    explicit Output(std::string& out) : out_(out), start_(out.size()), used_(start_) {}
+    ~Output() { out_.resize(used_); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Room for `bytes` more bytes at the cursor; `advance` counts what was written there.
+    char* room(std::size_t bytes) {
+        if (out_.size() - used_ < bytes) grow(bytes);
+        return out_.data() + used_;
+    }
+    void advance_to(char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+
+    void put(char c) { *room(1) = c, ++used_; }
+    void put(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+
+  private:
+    // Slack in proportion to what this writer has written: a long document grows in few
+    // steps, while one number appended to a long text fills only a few bytes ahead.
+    void grow(std::size_t bytes) {
+        const std::size_t slack = std::max<std::size_t>(256, used_ - start_);
+        out_.resize(used_ + bytes + slack);
+    }
+
+    std::string& out_;
+    const std::size_t start_;
+    std::size_t used_;
+};
+
+// Writes the escape for the string byte `c` (a quote, a backslash or a control character);
+// at most 6 bytes.
+char* put_escape(char* p, unsigned char c) {
+    *p++ = '\\';
+    switch (c) {
+        case '"':
+            *p++ = '"';
+            break;
+        case '\\':
+            *p++ = '\\';
+            break;
+        case '\b':
+            *p++ = 'b';
+            break;
+        case '\f':
+            *p++ = 'f';
+            break;
+        case '\n':
+            *p++ = 'n';
+            break;
+        case '\r':
+            *p++ = 'r';
+            break;
+        case '\t':
+            *p++ = 't';
+            break;
+        default:
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = kHex[c >> 4];
+            *p++ = kHex[c & 0xF];
+    }
+    return p;
+}
+
+void put_string(Output& out, std::string_view text) {
+    // Room for the text and its quotes; each escape asks for the little more it needs.
+    char* p = out.room(text.size() + 2);
+    *p++ = '"';
     std::size_t run = 0;
     for (std::size_t i = find_string_stop(text, 0); i < text.size();
          i = find_string_stop(text, i + 1)) {
-        auto c = static_cast<unsigned char>(text[i]);
-        out.append(text.data() + run, i - run);
+        std::memcpy(p, text.data() + run, i - run);
+        out.advance_to(p + (i - run));
+        p = out.room(6 + (text.size() - i - 1) + 1);
+        p = put_escape(p, static_cast<unsigned char>(text[i]));
         run = i + 1;
-        switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            default: {
-                char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-                out.append(escape, sizeof escape);
-            }
-        }
     }
-    out.append(text.data() + run, text.size() - run);
-    out.push_back('"');
+    std::memcpy(p, text.data() + run, text.size() - run);
+    p += text.size() - run;
+    *p++ = '"';
+    out.advance_to(p);
 }
 
-void write_json_double(std::string& out, double value) {
+// The longest form a finite double takes below: a sign, "0.0000" and 17 digits.
+constexpr std::size_t kMaxDoubleText = 32;
+
+// Writes a finite double in the form the header describes, from the shortest digits that
+// read back as the same value.
+char* put_finite_double(char* p, double value) {
+    char scientific[kMaxDoubleText];
+    auto [end, ec] = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                   std::chars_format::scientific);
+    (void)ec;  // always fits
+    // "-d.ddde-x": the digits without the point, and the exponent.
+    const char* q = scientific;
+    if (*q == '-') *p++ = *q++;
+    char digits[20];
+    int length = 0;
+    for (; *q != 'e'; ++q) {
+        if (*q != '.') digits[length++] = *q;
+    }
+    ++q;
+    const bool negative_exponent = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    int exponent = 0;
+    for (; q < end; ++q) exponent = exponent * 10 + (*q - '0');
+    if (negative_exponent) exponent = -exponent;
+    // The decimal point stands after the first `point` digits (zero is "0" with point 1).
+    const int point = (length == 1 && digits[0] == '0') ? 1 : exponent + 1;
+    auto copy = [&](int from, int to) {
+        std::memcpy(p, digits + from, static_cast<std::size_t>(to - from));
+        p += to - from;
+    };
+    if (length <= point && point <= 16) {
+        copy(0, length);
+        std::memset(p, '0', static_cast<std::size_t>(point - length));
+        p += point - length;
+        *p++ = '.';
+        *p++ = '0';
+    } else if (0 < point && point <= 16) {
+        copy(0, point);
+        *p++ = '.';
+        copy(point, length);
+    } else if (-5 < point && point <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        std::memset(p, '0', static_cast<std::size_t>(-point));
+        p += -point;
+        copy(0, length);
+    } else {
+        *p++ = digits[0];
+        if (length > 1) {
+            *p++ = '.';
+            copy(1, length);
+        }
+        *p++ = 'e';
+        p = std::to_chars(p, p + 8, point - 1).ptr;
+    }
+    return p;
+}
+
+void put_double(Output& out, double value) {
     if (!std::isfinite(value)) {
-        out.append("null");
+        out.put("null");
         return;
     }
-    ShortestDecimal d = shortest_decimal(value);
-    if (d.negative) out.push_back('-');
-    const int length = static_cast<int>(d.digits.size());
-    const int kk = d.point;  // position of the decimal point after the first kk digits
-    if (length <= kk && kk <= 16) {
-        out.append(d.digits);
-        out.append(static_cast<std::size_t>(kk - length), '0');
-        out.append(".0");
-    } else if (0 < kk && kk <= 16) {
-        out.append(d.digits, 0, static_cast<std::size_t>(kk));
-        out.push_back('.');
-        out.append(d.digits, static_cast<std::size_t>(kk));
-    } else if (-5 < kk && kk <= 0) {
-        out.append("0.");
-        out.append(static_cast<std::size_t>(-kk), '0');
-        out.append(d.digits);
-    } else {
-        out.push_back(d.digits[0]);
-        if (length > 1) {
-            out.push_back('.');
-            out.append(d.digits, 1);
-        }
-        out.push_back('e');
-        out.append(std::to_string(kk - 1));
-    }
+    out.advance_to(put_finite_double(out.room(kMaxDoubleText), value));
 }
 
-void write_json(std::string& out, const Json& value) {
+template <typename Integer>
+void put_integer(Output& out, Integer value) {
+    char* p = out.room(24);
+    out.advance_to(std::to_chars(p, p + 24, value).ptr);
+}
+
+void put_value(Output& out, const Json& value) {
     switch (value.type()) {
         case Json::value_t::null:
         case Json::value_t::discarded:
-            out.append("null");
+        case Json::value_t::binary:
+            out.put("null");
             return;
         case Json::value_t::boolean:
-            out.append(value.get<bool>() ? "true" : "false");
+            out.put(*value.get_ptr<const Json::boolean_t*>() ? "true" : "false");
             return;
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: {
-            char buffer[24];
-            auto [end, ec] = value.is_number_unsigned()
-                                 ? std::to_chars(buffer, buffer + sizeof buffer,
-                                                 value.get<std::uint64_t>())
-                                 : std::to_chars(buffer, buffer + sizeof buffer,
-                                                 value.get<std::int64_t>());
-            (void)ec;
-            out.append(buffer, end);
+            put_integer(out, *value.get_ptr<const Json::number_integer_t*>());
             return;
-        }
+        case Json::value_t::number_unsigned:
+            put_integer(out, *value.get_ptr<const Json::number_unsigned_t*>());
+            return;
         case Json::value_t::number_float:
-            write_json_double(out, value.get<double>());
+            put_double(out, *value.get_ptr<const Json::number_float_t*>());
             return;
         case Json::value_t::string:
-            write_json_string(out, value.get_ref<const Json::string_t&>());
+            put_string(out, *value.get_ptr<const Json::string_t*>());
             return;
         case Json::value_t::array: {
-            out.push_back('[');
+            out.put('[');
             bool first = true;
-            for (const auto& item : value.get_ref<const Json::array_t&>()) {
-                if (!first) out.push_back(',');
+            for (const auto& item : *value.get_ptr<const Json::array_t*>()) {
+                if (!first) out.put(',');
                 first = false;
-                write_json(out, item);
+                put_value(out, item);
             }
-            out.push_back(']');
+            out.put(']');
             return;
         }
         case Json::value_t::object: {
-            out.push_back('{');
+            out.put('{');
             bool first = true;
-            for (const auto& [key, item] : value.get_ref<const Json::object_t&>()) {
-                if (!first) out.push_back(',');
+            for (const auto& [key, item] : *value.get_ptr<const Json::object_t*>()) {
+                if (!first) out.put(',');
                 first = false;
-                write_json_string(out, key);
-                out.push_back(':');
-                write_json(out, item);
+                put_string(out, key);
+                out.put(':');
+                put_value(out, item);
             }
-            out.push_back('}');
+            out.put('}');
             return;
         }
-        case Json::value_t::binary:
-            out.append("null");
-            return;
     }
+}
+
+}  // namespace
+
+void write_json_string(std::string& out, std::string_view text) {
+    Output output(out);
+    put_string(output, text);
+}
+
+void write_json_double(std::string& out, double value) {
+    Output output(out);
+    put_double(output, value);
+}
+
+void write_json(std::string& out, const Json& value) {
+    Output output(out);
+    put_value(output, value);
 }
 
 std::string to_json(const Json& value) {

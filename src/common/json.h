@@ -58,6 +58,15 @@ struct JsonObjectIndex {
 // REQUIRES: valid UTF-8. The index's spans point into `text`.
 std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_view text);
 
+// As `index_json_object`, for a top-level array: the raw text of each item, in order.
+struct JsonArrayIndex {
+    bool is_array = false;
+    std::vector<std::string_view> items;
+};
+
+// REQUIRES: valid UTF-8. The index's spans point into `text`.
+std::expected<JsonArrayIndex, JsonSyntaxError> index_json_array(std::string_view text);
+
 // Appends the compact text of `value` to `out`.
 void write_json(std::string& out, const Json& value);
 std::string to_json(const Json& value);

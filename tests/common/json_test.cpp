@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "common/shortest_decimal.h"
 
 namespace {
 
@@ -50,7 +59,8 @@ TEST(JsonReader, ReportsPositionsInBytesAndLines) {
         {"tru", "EOF while parsing a value at line 1 column 3"},
         {"[tru]", "expected ident at line 1 column 5"},
         {"[1,\n2,\n x]", "expected value at line 3 column 2"},
-        {std::string("\"a\0b\"", 5), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {std::string("\"a\0b\"", 5),
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         {std::string("\0", 1), "expected value at line 1 column 1"},
         {"1.", "EOF while parsing a value at line 1 column 2"},
         {"[1.]", "invalid number at line 1 column 4"},
@@ -116,6 +126,35 @@ TEST(JsonReader, ChecksUtf8OnlyWhenAskedTo) {
     EXPECT_TRUE(common::parse_json_bytes("[\"\xC3\xA9\"]").has_value());
 }
 
+// The indexes hand out each top-level member's or item's own text, white space trimmed,
+// after checking the whole text exactly as the reader does.
+TEST(JsonIndex, KeepsTheTextOfEachTopLevelValue) {
+    auto object = common::index_json_object(R"( { "a" : [1, {"b":2}] , "\u0061" :"x\"y" } )");
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->is_object);
+    using Member = std::pair<std::string, std::string_view>;
+    EXPECT_EQ(object->members, (std::vector<Member>{{"a", R"([1, {"b":2}])"}, {"a", R"("x\"y")"}}));
+    EXPECT_EQ(*object->find("a"), R"("x\"y")");  // the last of a repeated key
+
+    auto array = common::index_json_array(" [ null ,\t-0.5e3,[[]], {\"a\":[1,2]},\"]\" ] ");
+    ASSERT_TRUE(array);
+    EXPECT_TRUE(array->is_array);
+    EXPECT_EQ(array->items, (std::vector<std::string_view>{"null", "-0.5e3", "[[]]",
+                                                           R"({"a":[1,2]})", R"("]")"}));
+    ASSERT_TRUE(common::index_json_array("[]"));
+    EXPECT_TRUE(common::index_json_array("[]")->items.empty());
+
+    // Another shape is no index, yet it is checked all the same.
+    EXPECT_FALSE(common::index_json_array(R"({"a":1})")->is_array);
+    EXPECT_FALSE(common::index_json_object("[1]")->is_object);
+    EXPECT_EQ(common::index_json_array("[1,]").error().render(),
+              "trailing comma at line 1 column 4");
+    EXPECT_EQ(common::index_json_array("[1] 2").error().render(),
+              "trailing characters at line 1 column 5");
+    EXPECT_EQ(common::index_json_array(nested(128, '[')).error().render(),
+              "recursion limit exceeded at line 1 column 128");
+}
+
 TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
     Json value = std::string("q\" b\\ \b\f\n\r\t \x01\x1f \x7f \xE2\x80\xA8 /");
     EXPECT_EQ(to_json(value), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f \xE2\x80\xA8 /\"");
@@ -124,7 +163,73 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
 TEST(JsonWriter, SortsKeysByBytesAndWritesCompactly) {
     auto parsed = parse_json(R"({ "b" : 1, "a" : [ true, null, 2.0 ], "_":{}, "B":"", "é":[]})");
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(to_json(*parsed), "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
+    EXPECT_EQ(to_json(*parsed),
+              "{\"B\":\"\",\"_\":{},\"a\":[true,null,2.0],\"b\":1,\"\xC3\xA9\":[]}");
+}
+
+// The header's rule for doubles, spelled out plainly on the shortest digits.
+std::string plain_double_text(double value) {
+    common::ShortestDecimal d = common::shortest_decimal(value);
+    const int length = static_cast<int>(d.digits.size());
+    std::string text = d.negative ? "-" : "";
+    if (d.point >= length && d.point <= 16) {
+        text += d.digits + std::string(static_cast<std::size_t>(d.point - length), '0') + ".0";
+    } else if (d.point > 0 && d.point <= 16) {
+        text += d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
+                d.digits.substr(static_cast<std::size_t>(d.point));
+    } else if (d.point > -5 && d.point <= 0) {
+        text += "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    } else {
+        text += d.digits.substr(0, 1);
+        if (length > 1) text += "." + d.digits.substr(1);
+        text += "e" + std::to_string(d.point - 1);
+    }
+    return text;
+}
+
+TEST(JsonWriter, DoublesFollowTheRuleAndReadBackExactly) {
+    std::mt19937_64 random(20240611);
+    std::vector<double> values = {0.0,    -0.0, 1.0,     0.5,       1e15,   9.999999999999998e15,
+                                  1e16,   1e-5, 9.9e-6,  1e-6,      5e-324, 1.7976931348623157e308,
+                                  123.25, 1e21, -1e-300, 0.1 + 0.2, 2.5e-5, 4503599627370497.0};
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        // Numbers of everyday sizes too: random bits are mostly huge or tiny.
+        values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, random() % 12));
+    }
+    for (double value : values) {
+        std::string written;
+        common::write_json_double(written, value);
+        ASSERT_EQ(written, plain_double_text(value)) << value;
+        auto parsed = parse_json(written);
+        ASSERT_TRUE(parsed && parsed->is_number_float()) << written;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed->get<double>()),
+                  std::bit_cast<std::uint64_t>(value))
+            << written;
+    }
+    std::string appended = "[";
+    common::write_json_double(appended, std::nan(""));
+    common::write_json_double(appended, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(appended, "[nullnull");
+}
+
+// Many small pieces appended to the same string, as the desktop writes its window list: the
+// text is exactly the pieces, whatever the string held and however often it grew.
+TEST(JsonWriter, AppendsToWhatTheStringHolds) {
+    std::string out(1000, 'x');
+    std::string expected = out;
+    for (int i = 0; i < 3000; ++i) {
+        common::write_json_double(out, i + 0.5);
+        common::write_json_string(out, std::string(static_cast<std::size_t>(i % 40), '\n'));
+        common::write_json(out, Json::array({i, "a\"b"}));
+        expected += std::to_string(i) + ".5\"";
+        for (int k = 0; k < i % 40; ++k) expected += "\\n";
+        expected += "\"[" + std::to_string(i) + ",\"a\\\"b\"]";
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(JsonRoundTrip, OneMegabyteDocumentSurvivesUnchanged) {

@@ -1,101 +1,94 @@
 #include "computer/ui/stop_registry_file.h"
 
-#include <vector>
+#include <charconv>
+#include <system_error>
 
 #include "common/json.h"
+#include "common/utf8.h"
 
 namespace computer::ui {
 
 namespace {
 
-using common::Json;
+// The whole file is read once as a syntax check with the raw text of each session's value
+// kept, and each value is then read on its own: every byte is looked at a fixed number of
+// times, however many Stops the file holds.
 
-// Flags which of a Stop's members an object has shown so far, to refuse repeats: the
-// value tree keeps only the last of duplicated keys.
-struct ObjectMembers {
-    bool at = false;
-    bool turn = false;
-};
-
-// Parses `bytes` as one JSON text, failing on a repeated "at" or "turn" inside a member of
-// the top-level object.
-std::optional<Json> parse_refusing_repeats(std::string_view bytes) {
-    std::vector<ObjectMembers> open;  // one entry per open object or array
-    bool repeated = false;
-    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-            case Json::parse_event_t::array_start:
-                open.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                if (!open.empty()) open.pop_back();
-                break;
-            case Json::parse_event_t::key:
-                if (open.size() == 2 && parsed.is_string()) {
-                    const auto& key = parsed.get_ref<const std::string&>();
-                    bool* seen = key == "at"     ? &open.back().at
-                                 : key == "turn" ? &open.back().turn
-                                                 : nullptr;
-                    if (seen) {
-                        repeated = repeated || *seen;
-                        *seen = true;
-                    }
-                }
-                break;
-            case Json::parse_event_t::value:
-                break;
-        }
-        return true;
-    };
-    try {
-        Json value = Json::parse(bytes, watch, /*allow_exceptions=*/false);
-        if (value.is_discarded() || repeated) return std::nullopt;
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<std::uint64_t> read_at(const Json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    // "-0" reads as a signed zero; every other signed integer here is negative.
-    if (value.is_number_integer() && value.get<std::int64_t>() == 0) return 0;
-    return std::nullopt;
+// "at" is a non-negative integer that fits 64 bits, read from its text so that "-0" (an
+// integer) and "0.0" or "1e3" (not integers) stay apart. `text` is one JSON value.
+std::optional<std::uint64_t> read_at(std::string_view text) {
+    if (text == "-0") return 0;
+    std::uint64_t seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return seconds;
 }
 
 // A turn is a string or null; nullopt-of-optional means the value is neither.
-std::optional<std::optional<std::string>> read_turn(const Json& value) {
-    if (value.is_null()) return std::optional<std::string>();
-    if (value.is_string()) return std::optional<std::string>(value.get<std::string>());
-    return std::nullopt;
+std::optional<std::optional<std::string>> read_turn(std::string_view text) {
+    if (text == "null") return std::optional<std::string>();
+    if (!text.starts_with('"')) return std::nullopt;
+    auto value = common::parse_json(text);
+    if (!value || !value->is_string()) return std::nullopt;
+    return std::optional<std::string>(std::move(value->get_ref<std::string&>()));
 }
 
-std::optional<Stop> read_stop(const Json& value) {
-    const Json* turn = nullptr;
-    const Json* at = nullptr;
-    if (value.is_array()) {
-        if (value.size() != 2) return std::nullopt;
-        turn = &value[0];
-        at = &value[1];
-    } else if (value.is_object()) {
-        if (auto found = value.find("turn"); found != value.end()) turn = &*found;
-        if (auto found = value.find("at"); found != value.end()) at = &*found;
-    } else {
-        return std::nullopt;
+// What one session's value holds.
+struct StopValue {
+    std::optional<Stop> stop;  // absent when the value is no Stop
+    // A repeated "at" or "turn" refuses the whole file, even in a value that a later
+    // member of the same session replaces.
+    bool repeated = false;
+};
+
+// The texts of a Stop's "turn" (absent when missing) and "at" (empty when missing).
+struct StopTexts {
+    std::optional<std::string_view> turn;
+    std::string_view at;
+    bool repeated = false;
+};
+
+std::optional<StopTexts> stop_texts(std::string_view value) {
+    StopTexts texts;
+    if (value.starts_with('[')) {
+        auto items = common::index_json_array(value);
+        if (!items || items->items.size() != 2) return std::nullopt;
+        texts.turn = items->items[0];
+        texts.at = items->items[1];
+        return texts;
     }
-    if (at == nullptr) return std::nullopt;
+    if (!value.starts_with('{')) return std::nullopt;
+    auto members = common::index_json_object(value);
+    if (!members) return std::nullopt;
+    bool seen_at = false;
+    for (const auto& [key, text] : members->members) {
+        if (key == "turn") {
+            texts.repeated = texts.repeated || texts.turn.has_value();
+            texts.turn = text;
+        } else if (key == "at") {
+            texts.repeated = texts.repeated || seen_at;
+            seen_at = true;
+            texts.at = text;
+        }
+    }
+    return texts;
+}
+
+// `value` is the text of one JSON value.
+StopValue read_stop(std::string_view value) {
+    auto texts = stop_texts(value);
+    if (!texts) return {};
+    if (texts->repeated) return {.stop = std::nullopt, .repeated = true};
+    auto seconds = read_at(texts->at);
+    if (!seconds) return {};
     Stop stop;
-    auto seconds = read_at(*at);
-    if (!seconds) return std::nullopt;
     stop.at = *seconds;
-    if (turn != nullptr) {
-        auto read = read_turn(*turn);
-        if (!read) return std::nullopt;
-        stop.turn = std::move(*read);
+    if (texts->turn) {
+        auto turn = read_turn(*texts->turn);
+        if (!turn) return {};
+        stop.turn = std::move(*turn);
     }
-    return stop;
+    return {.stop = std::move(stop), .repeated = false};
 }
 
 }  // namespace
@@ -120,13 +113,21 @@ std::string serialize_stops(const StopMap& stops) {
 }
 
 std::optional<StopMap> parse_stops(std::string_view bytes) {
-    auto value = parse_refusing_repeats(bytes);
-    if (!value || !value->is_object()) return std::nullopt;
+    if (!common::is_valid_utf8(bytes)) return std::nullopt;
+    auto registry = common::index_json_object(bytes);
+    if (!registry || !registry->is_object) return std::nullopt;
     StopMap stops;
-    for (const auto& [session, entry] : value->items()) {
-        auto stop = read_stop(entry);
-        if (!stop) return std::nullopt;
-        stops.insert_or_assign(session, std::move(*stop));
+    stops.reserve(registry->members.size());
+    // Of a repeated session the last member counts, as in any JSON object: walking the
+    // members backwards, the first one seen of each session is the one kept.
+    auto& members = registry->members;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+        StopValue value = read_stop(member->second);
+        if (value.repeated) return std::nullopt;
+        auto [slot, fresh] = stops.try_emplace(std::move(member->first));
+        if (!fresh) continue;
+        if (!value.stop) return std::nullopt;
+        slot->second = std::move(*value.stop);
     }
     return stops;
 }

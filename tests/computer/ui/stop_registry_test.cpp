@@ -183,6 +183,60 @@ TEST_F(StopRegistryTest, ReadingRules) {
     }
 }
 
+// Cases where reading each Stop from its own text could part from reading the whole file
+// as one value: number forms, escaped keys, and values that a later member replaces.
+TEST_F(StopRegistryTest, ReadingRulesAtTheEdgesOfTheText) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<StopMap> stops;
+    };
+    const Case cases[] = {
+        {"minus zero is an integer", R"({"s":{"at":-0},"u":[null,-0]})",
+         StopMap{{"s", {nullopt, 0}}, {"u", {nullopt, 0}}}},
+        {"minus zero point zero is not", R"({"s":{"at":-0.0}})", nullopt},
+        {"exponent", R"({"s":{"at":1e3}})", nullopt},
+        {"exponent in an array", R"({"s":[null,1E3]})", nullopt},
+        {"object at", R"({"s":{"at":{"at":1}}})", nullopt},
+        {"array at", R"({"s":[null,[1]]})", nullopt},
+        {"escaped turn", R"({"s":["a\"\u00e9,]",1],"u":{"turn":"\n","at":2}})",
+         StopMap{{"s", {"a\"\xC3\xA9,]", 1}}, {"u", {"\n", 2}}}},
+        {"escaped key that repeats at", R"({"s":{"\u0061t":1,"at":2}})", nullopt},
+        {"escaped session", R"({"\u0073":{"at":4}})", StopMap{{"s", {nullopt, 4}}}},
+        {"a replaced value need not be a Stop", R"({"s":5,"s":{"at":1}})",
+         StopMap{{"s", {nullopt, 1}}}},
+        {"a replaced Stop still may not repeat at", R"({"s":{"at":1,"at":2},"s":{"at":3}})",
+         nullopt},
+        {"a last value that is no Stop", R"({"s":{"at":1},"s":5})", nullopt},
+        {"repeats deeper down are another object's", R"({"s":{"at":1,"x":{"at":1,"at":2}}})",
+         StopMap{{"s", {nullopt, 1}}}},
+        {"a NUL byte and text after the registry", std::string("{\"s\":{\"at\":1}}\0x", 16),
+         nullopt},
+        {"a NUL byte inside it", std::string("{\"s\":{\"at\":1\0}}", 15), nullopt},
+        {"invalid UTF-8 in an ignored member", "{\"s\":{\"at\":1,\"x\":\"\xC0\x80\"}}", nullopt},
+        {"white space everywhere", "\t{\r\n\"s\" :[ \"t\" , 9 ] , \"u\":{ \"at\" :-0 } }",
+         StopMap{{"s", {"t", 9}}, {"u", {nullopt, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse_stops(c.bytes), c.stops);
+    }
+}
+
+TEST_F(StopRegistryTest, LargeRegistryReadsBackWhole) {
+    StopMap stops;
+    for (int i = 0; i < 20000; ++i) {
+        stops.emplace(
+            "session \"" + std::to_string(i) + "\"",
+            Stop{i % 3 ? std::optional<std::string>("turn " + std::to_string(i)) : nullopt,
+                 static_cast<std::uint64_t>(i) * 1'000'003});
+    }
+    EXPECT_EQ(parse_stops(serialize_stops(stops)), stops);
+    std::string spoiled = serialize_stops(stops);
+    spoiled.insert(spoiled.size() - 1, R"(,"late":{"at":1,"turn":null,"turn":null})");
+    EXPECT_EQ(parse_stops(spoiled), nullopt);
+}
+
 TEST_F(StopRegistryTest, MalformedFileStartsEmptyAndIsReplacedOnTheNextPress) {
     write_file(file(), R"({"s":{"turn":"t"}})");
     auto registry = open_registry();

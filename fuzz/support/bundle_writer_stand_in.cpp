@@ -1,0 +1,46 @@
+#include "support/bundle_writer_stand_in.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sim/bundle_writer.h"
+
+namespace {
+
+// The path as the system would take it: up to its first NUL, with "." and ".." resolved.
+bool inside_root(const std::string& path) {
+    const std::filesystem::path taken =
+        std::filesystem::path(std::string(path.c_str())).lexically_normal();
+    const std::filesystem::path root(fuzz_support::kSceneRoot);
+    auto [root_end, taken_at] = std::mismatch(root.begin(), root.end(), taken.begin(), taken.end());
+    return root_end == root.end() && taken_at != taken.end();
+}
+
+void require_inside_root(const std::string& path) {
+    if (inside_root(path)) return;
+    std::fprintf(stderr, "a scene writes outside the desktop's root: \"%s\"\n", path.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+namespace sim {
+
+common::Status write_bundle(const std::string& bundle_dir,
+                            const std::vector<std::pair<std::string, std::string>>& info,
+                            const std::string& executable) {
+    (void)info;
+    require_inside_root(bundle_dir);
+    require_inside_root(executable);
+    return {};
+}
+
+common::Status write_executable(const std::string& path) {
+    require_inside_root(path);
+    return {};
+}
+
+}  // namespace sim
