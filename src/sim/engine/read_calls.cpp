@@ -3,8 +3,14 @@
 // with the call and its caller, while the log is switched on. It lets a test show that a
 // refused call read nothing, and time the pauses between an action and the reads of the
 // capture that answers it. Off by default: a capture reads hundreds of attributes.
+//
+// While it is on, what clients put on their panels is noted too (kind "panel_call": a
+// panel's new frame in screen coordinates, a label's text), since a panel shown for a moment
+// is gone before anyone can look at it.
+#include "sim/engine/appkit_coordinates.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
+#include "sim/values.h"
 
 namespace sim {
 
@@ -43,12 +49,33 @@ Answer reads_verb(Engine& engine, const Json& request) {
     return Answer::of(std::move(out));
 }
 
+// A panel's frame or text as the client sets it.
+std::optional<Json> panel_change(const Model& m, std::string_view op, const Json& request) {
+    Json entry = {{"kind", "panel_call"}, {"call", op}, {"panel", request.value("panel", Json())}};
+    if (op == "panel.frame") {
+        std::optional<Rect> frame = rect_from_array(request.value("frame", Json()));
+        if (!frame) return std::nullopt;
+        entry["bounds"] = rect_to_array(from_appkit(m, *frame));
+        return entry;
+    }
+    if (op == "panel.label" || op == "panel.button" || op == "panel.set_text") {
+        entry["text"] = request.value("text", Json());
+        return entry;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Answer> read_call(Engine& engine, std::string_view op, const Json& request,
                                 const Caller& caller) {
     if (op == "reads") return reads_verb(engine, request);
     if (!engine.model().log_reads) return std::nullopt;
+    if (std::optional<Json> change = panel_change(engine.model(), op, request)) {
+        (*change)["caller"] = caller.pid;
+        engine.log(std::move(*change));
+        return std::nullopt;
+    }
     const ReadCall* read = find_row(kReadCalls, op);
     if (!read) return std::nullopt;
     Json entry = {{"kind", "read"}, {"call", op}, {"caller", caller.pid}};
