@@ -30,6 +30,7 @@ class AgentTask : public ::testing::Test {
         request["session"] = "agent";
         request["turn"] = "t1";
         const Json response = helper_.request(request);
+        if (response.is_object()) request["id"] = response.value("id", 0);
         Json shown = response;
         if (shown.is_object() && shown["result"].is_object()) {
             Json& result = shown["result"];
