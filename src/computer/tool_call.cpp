@@ -7,6 +7,8 @@
 #include "computer/mac/apps.h"
 #include "computer/mac/open_app.h"
 #include "computer/mac/secure_field.h"
+#include "computer/step_batch.h"
+#include "computer/tool_flow.h"
 #include "computer/ui/activity_label.h"
 
 namespace computer {
@@ -16,17 +18,23 @@ namespace {
 constexpr std::size_t kDescriptionLimit = 30;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-constexpr const char* kAccessibilityMissing =
-    "permission_missing: accessibility. Grant this app Accessibility in System Settings → "
-    "Privacy & Security (computer.permissions {request: true} opens it).";
+// The side of the square outlined around a point.
+constexpr double kPointOutline = 28;
 
-// The tools of tool execution and step batches; they arrive with their own issues.
-bool is_pending_tool(std::string_view tool) {
-    for (std::string_view name :
-         {"computer_click", "computer_type", "computer_key", "computer_scroll", "computer_drag",
-          "computer_set_value", "computer_action", "computer_steps"})
+// The tools whose target is outlined before they act (a drag: its "from").
+bool has_target_rectangle(std::string_view tool) {
+    for (std::string_view name : {"computer_click", "computer_scroll", "computer_action",
+                                  "computer_set_value", "computer_type"})
         if (tool == name) return true;
     return false;
+}
+
+// A JSON number member, integer or fraction.
+std::optional<double> arg_number(const common::Json& object, const char* name) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
 }
 
 common::Result<mac::AppInfo> target_app(const RequestContext& request) {
@@ -42,34 +50,29 @@ common::Result<mac::AppInfo> target_app(const RequestContext& request) {
     return std::move(*found);
 }
 
-common::Result<common::Json> not_available(const std::string& tool) {
-    return common::fail("the tool `" + tool + "` is not available in this build yet");
-}
-
-mac::GetStateRequest capture_request(const ToolArguments& args) {
-    return {
-        .window = args.window, .screenshot = args.screenshot, .max_elements = args.max_elements};
-}
-
-// The current state in place of an action chosen from an older one; none when `state_id`
-// is absent or still current.
-std::optional<common::Result<common::Json>> stale_state_answer(mac::StateStore& store,
-                                                               const mac::TargetContext& target,
-                                                               const RequestContext& request,
-                                                               const ToolArguments& args,
-                                                               const mac::CaptureSetup& capture) {
-    const std::optional<std::string> state_id = arg_string(request.args, "state_id");
-    if (!state_id) return std::nullopt;
-    const mac::State* stored = mac::lookup_state(store, target);
-    if (stored && stored->state_id == *state_id && stored->pid == target.app.pid)
-        return std::nullopt;
-    common::Result<common::Json> state =
-        mac::get_state(store, target, capture_request(args), capture);
-    if (!state) return state;
-    (*state)["error"] = "stale_state";
-    (*state)["message"] =
+// One action tool, answered with a fresh state (or its sentence alone when `return_state`
+// is false). An element that went stale while the tool ran makes the answer the current
+// state, for the agent to choose again.
+common::Result<common::Json> run_action_tool(const ToolFlow& flow) {
+    constexpr std::string_view kStale =
         "The state changed since that state_id; nothing was done. Here is the current state: "
         "choose again.";
+    if (auto stale = flow.stale_state(kStale)) return std::move(*stale);
+    const RequestContext& request = flow.request;
+    common::Result<std::string> done = flow.run_action(request.tool, request.args, kHighlightPause);
+    if (!done) {
+        const std::string& message = done.error().message();
+        if (!message.starts_with("stale_state")) return std::unexpected(std::move(done).error());
+        common::Json state = TRY(flow.fresh_state());
+        state["error"] = "stale_state";
+        state["message"] = message + "; nothing was done. Here is the current state: choose again.";
+        return state;
+    }
+    if (!arg_bool(request.args, "return_state").value_or(true))
+        return common::Json{{"done", *done}};
+    flow.clock.sleep_for(kSettlePause);
+    common::Json state = TRY(flow.fresh_state());
+    state["done"] = std::move(*done);
     return state;
 }
 
@@ -134,6 +137,30 @@ std::optional<std::string> call_activity_label(const mac::StateStore& store,
     return ui::activity_label(tool, description, args);
 }
 
+std::optional<ffi::Rect> target_rectangle(const mac::StateStore& store,
+                                          const mac::TargetContext& target, std::string_view tool,
+                                          const common::Json& args) {
+    const common::Json* aimed = &args;
+    if (tool == "computer_drag") {
+        if (!args.is_object() || !args.contains("from")) return std::nullopt;
+        aimed = &args["from"];
+    } else if (!has_target_rectangle(tool)) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::uint64_t> n = arg_count(*aimed, "element")) {
+        common::Result<mac::Elem> elem = mac::state_element(store, target, *n);
+        if (!elem) return std::nullopt;
+        return elem->frame ? elem->frame : ffi::element_frame(elem->element.get());
+    }
+    const std::optional<double> x = arg_number(*aimed, "x");
+    const std::optional<double> y = arg_number(*aimed, "y");
+    if (!x || !y) return std::nullopt;
+    common::Result<mac::ScreenPoint> point = mac::screenshot_to_screen(store, target, *x, *y);
+    if (!point) return std::nullopt;
+    const double half = kPointOutline / 2;
+    return ffi::Rect{point->x - half, point->y - half, kPointOutline, kPointOutline};
+}
+
 common::Result<common::Json> run_tool(mac::StateStore& store, const RequestContext& request,
                                       const ToolServices& services) {
     ui::StopRegistry& stops = services.stops ? *services.stops : ui::stop_registry();
@@ -143,29 +170,26 @@ common::Result<common::Json> run_tool(mac::StateStore& store, const RequestConte
             "this turn");
     }
     const ToolArguments args = ToolArguments::from_args(request.args);
-    auto overlay = [&]() -> ui::Overlay& {
-        return services.overlay ? *services.overlay : ui::overlay();
-    };
+    ui::Overlay& overlay = services.overlay ? *services.overlay : ui::overlay();
+    common::Clock& clock = services.clock ? *services.clock : common::real_clock();
     if (request.tool == "computer_open_app")
-        return open_app(store, request, args, overlay(), services);
+        return open_app(store, request, args, overlay, services);
 
     const mac::AppInfo app = TRY(target_app(request));
     const mac::TargetContext target{request.session, app};
-    // A tool that does not run yet leaves the overlay alone.
-    if (is_pending_tool(request.tool)) return not_available(request.tool);
-
-    const std::optional<std::string> description = target_description(store, target, request.args);
-    overlay().busy(request.operator_name, app.name, request.session, request.turn,
-                   call_activity_label(store, target, request.tool, description, request.args));
-    if (request.tool == "computer_get_state")
-        return mac::get_state(store, target, capture_request(args), services.capture);
-
-    // Any other name goes the way of an action tool up to tool execution, which knows no
-    // such tool.
-    if (auto stale = stale_state_answer(store, target, request, args, services.capture))
-        return std::move(*stale);
-    if (!ffi::ax_is_trusted(false)) return common::fail(kAccessibilityMissing);
-    return common::fail("unknown computer tool `" + request.tool + "`");
+    const ToolFlow flow{.store = store,
+                        .target = target,
+                        .request = request,
+                        .args = args,
+                        .stops = stops,
+                        .overlay = overlay,
+                        .capture = services.capture,
+                        .clock = clock,
+                        .input = services.input.value_or(mac::process_input())};
+    flow.tell_overlay(request.tool, request.args);
+    if (request.tool == "computer_steps") return run_steps(flow);
+    if (request.tool == "computer_get_state") return flow.fresh_state();
+    return run_action_tool(flow);
 }
 
 }  // namespace computer

@@ -233,6 +233,8 @@ struct Model {
     std::optional<TypingSpell> typing;
     std::optional<PlannedSwitch> planned_switch;
     std::vector<LogEntry> log;
+    // Whether clients' read calls are logged too (kind "read").
+    bool log_reads = false;
     std::uint64_t next_seq = 1;
     ElementId next_element = 1;
     WindowId next_window = 1000;

@@ -1,5 +1,6 @@
 // Tool calls against a desktop from a test scene: where an unknown tool name is answered,
-// what the overlay is told, and labels that keep typed secrets off the screen.
+// what the overlay is told (before any tool can fail), and labels that keep typed secrets
+// off the screen.
 #include "computer/tool_call.h"
 
 #include <gtest/gtest.h>
@@ -109,10 +110,13 @@ TEST_F(ToolCallOnDesktop, UnknownToolsAreNamedWhereToolExecutionWouldRunThem) {
                                   "show kov is using Vault", "show kov is using Vault"}));
 }
 
-TEST_F(ToolCallOnDesktop, ToolsStillToComeLeaveTheOverlayAlone) {
+TEST_F(ToolCallOnDesktop, ActionToolsTellTheOverlayBeforeTheyFail) {
     EXPECT_EQ(error_of({{"tool", "computer_click"}, {"args", Json::object({{"app", "Vault"}})}}),
-              "the tool `computer_click` is not available in this build yet");
-    EXPECT_TRUE(screen_.events.empty());
+              "pass either `element` or both `x` and `y`");
+    EXPECT_EQ(error_of({{"tool", "computer_steps"}, {"args", Json::object({{"app", "Vault"}})}}),
+              "`steps` takes 1 to 7 actions");
+    EXPECT_EQ(screen_.events, (std::vector<std::string>{"show kov is using Vault · Clicking",
+                                                        "show kov is using Vault"}));
 }
 
 TEST_F(ToolCallOnDesktop, AnUnknownToolWithAStaleStateIdGetsTheCurrentState) {

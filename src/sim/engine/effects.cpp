@@ -66,6 +66,13 @@ Status check_close(const Json& e, std::string_view, const std::string& at) {
     return {};
 }
 
+Status check_save(const Json& e, std::string_view, const std::string& at) {
+    if (!e["save"].is_string()) return common::fail(at + ".save: expected a window key");
+    if (!e.contains("name") || !e["name"].is_string())
+        return common::fail(at + ".name: expected an element key");
+    return {};
+}
+
 Status check_quit(const Json& e, std::string_view, const std::string& at) {
     if (!e["quit"].is_boolean() && !e["quit"].is_string())
         return common::fail(at + ".quit: expected true or a bundle id");
@@ -178,6 +185,45 @@ void run_edit(const Running& r) {
     run_edit_command(r.engine, r.pid, r.text("edit"));
 }
 
+// The value of the first text area in the subtree of `root`, or "".
+std::string document_text(const Model& m, ElementId root) {
+    std::vector<ElementId> stack{root};
+    while (!stack.empty()) {
+        const Element* el = m.element(stack.back());
+        stack.pop_back();
+        if (!el) continue;
+        if (el->role() == "AXTextArea") {
+            auto value = el->attributes.find("AXValue");
+            return value != el->attributes.end() && value->second.is_string()
+                       ? value->second.get<std::string>()
+                       : "";
+        }
+        for (auto it = el->children.rbegin(); it != el->children.rend(); ++it) stack.push_back(*it);
+    }
+    return "";
+}
+
+// {"save": window key, "name": field key}: the document window takes the name typed into
+// the field as its title, and the save is logged with the document's text.
+void run_save(const Running& r) {
+    Model& m = r.model();
+    const Element* field = m.element(r.target(r.text("name")));
+    Window* window = nullptr;
+    for (WindowId w : r.app.windows)
+        if (Window* win = m.window(w); win && win->key == r.text("save")) window = win;
+    if (!field || !window) return;
+    auto value = field->attributes.find("AXValue");
+    const std::string name = value != field->attributes.end() && value->second.is_string()
+                                 ? value->second.get<std::string>()
+                                 : "";
+    window->title = name;
+    r.engine.log({{"kind", "saved"},
+                  {"pid", r.pid},
+                  {"window", window->id},
+                  {"name", name},
+                  {"text", document_text(m, window->element)}});
+}
+
 void run_log(const Running& r) {
     r.engine.log({{"kind", "behaviour"}, {"pid", r.pid}, {"text", r.effect["log"]}});
 }
@@ -234,6 +280,7 @@ constexpr Effect kEffects[] = {
     {"title", check_string, run_title},
     {"select", check_string, run_select},
     {"edit", check_edit, run_edit},
+    {"save", check_save, run_save},
 };
 
 // The one effect an object names, or the reason it names none or several.

@@ -14,9 +14,10 @@ namespace {
 using ProtocolArea = std::optional<Answer> (*)(Engine&, std::string_view, const Json&,
                                                const Caller&);
 
-// Each op belongs to one area at most, so the order only decides who looks first.
-constexpr ProtocolArea kProtocolAreas[] = {ax_call, input_call, panel_call, appkit_call,
-                                           control_verb};
+// Each op belongs to one area at most, so the order only decides who looks first; the read
+// log only looks and must come first.
+constexpr ProtocolArea kProtocolAreas[] = {read_call,  ax_call,     input_call,
+                                           panel_call, appkit_call, control_verb};
 
 }  // namespace
 

@@ -27,6 +27,10 @@ std::optional<Answer> appkit_call(Engine& engine, std::string_view op, const Jso
 // Panels of client processes: "panel." (panel_calls.cpp).
 std::optional<Answer> panel_call(Engine& engine, std::string_view op, const Json& request,
                                  const Caller& caller);
+// The log of clients' reads: answers "reads" and notes every read call while the log is
+// on, leaving the call to its own area (read_calls.cpp).
+std::optional<Answer> read_call(Engine& engine, std::string_view op, const Json& request,
+                                const Caller& caller);
 // Posting input events: "cg.post" (input_events.cpp).
 std::optional<Answer> input_call(Engine& engine, std::string_view op, const Json& request,
                                  const Caller& caller);

@@ -1,0 +1,246 @@
+// Tool calls through the real helper against a desktop process, with the desktop's log as
+// witness: what a refused call read and sent (nothing), what the panels showed, and the
+// fixed pauses between the outline, the action and the capture that answers it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tool_flow_support.h"
+
+namespace {
+
+using common::Json;
+using tool_e2e::seconds_between;
+
+const std::string kScene = std::string(NIVRA_SOURCE_DIR) + "/tests/scenes/tool_flow.json";
+
+class ToolCallsThroughTheHelper : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(helper_.ready()); }
+
+    Json look(Json args = Json::object()) {
+        args["app"] = "Forms";
+        if (!args.contains("screenshot")) args["screenshot"] = false;
+        state_ = helper_.ok("computer_get_state", std::move(args));
+        return state_;
+    }
+    std::uint64_t number(const std::string& text) {
+        return tool_e2e::HelperOnDesktop::number_in(state_, text);
+    }
+    std::string state_id() const { return state_.value("state_id", ""); }
+    // The behaviour texts the desktop logged since `since` ("saved" for the Save button).
+    std::vector<std::string> behaviours(std::uint64_t since) {
+        std::vector<std::string> out;
+        for (const Json& e : helper_.log_of("behaviour", since)) out.push_back(e.value("text", ""));
+        return out;
+    }
+    // The entries that show the helper at work: its reads and what it sent.
+    std::vector<Json> work(std::uint64_t since) {
+        std::vector<Json> out;
+        for (Json& e : helper_.log(since)) {
+            const std::string kind = e.value("kind", "");
+            if (kind == "read" || kind == "event" || kind == "action" || kind == "set")
+                out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    tool_e2e::HelperOnDesktop helper_{kScene};
+    Json state_;
+};
+
+const std::string kStopped =
+    "stopped_by_user: the person pressed Stop on their screen; do not use it again in this turn";
+
+TEST_F(ToolCallsThroughTheHelper, StopRefusesEveryToolOfTheTurnBeforeAnythingIsRead) {
+    look();
+    ASSERT_TRUE(helper_.press_stop());
+    // The press hides the panel at once; give the desktop a moment to log it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::uint64_t mark = helper_.mark();
+    const std::vector<std::pair<std::string, Json>> calls = {
+        {"computer_get_state", {{"app", "Forms"}}},
+        {"computer_open_app", {{"bundle_id", "com.example.forms"}}},
+        {"computer_click", {{"app", "Forms"}, {"element", 2}}},
+        {"computer_steps", {{"app", "Forms"}, {"steps", Json::array()}}},
+        {"no_such_tool", {{"app", "Nothing at all"}}},
+        {"computer_key", Json::object()},
+    };
+    for (const auto& [tool, args] : calls) {
+        SCOPED_TRACE(tool);
+        EXPECT_EQ(helper_.error(tool, args), kStopped);
+    }
+    EXPECT_EQ(work(mark), std::vector<Json>());
+    EXPECT_TRUE(helper_.log_of("panel_call", mark).empty());
+
+    // The next turn proceeds.
+    const Json next =
+        helper_.ok("computer_get_state", {{"app", "Forms"}, {"screenshot", false}}, "t2");
+    EXPECT_EQ(next["app"].value("name", ""), "Forms");
+    EXPECT_FALSE(work(mark).empty());
+}
+
+TEST_F(ToolCallsThroughTheHelper, TheAppArgumentIsRequiredAndQuotedAsSent) {
+    EXPECT_EQ(helper_.error("computer_click", {{"element", 2}}),
+              "`app` is required (a bundle_id or name from computer_list_apps)");
+    EXPECT_EQ(helper_.error("computer_click", {{"app", 7}}),
+              "`app` is required (a bundle_id or name from computer_list_apps)");
+    EXPECT_EQ(helper_.error("computer_steps", {{"app", " forms  X"}}),
+              "` forms  X` is not running with a window; see computer_list_apps, or start it "
+              "with computer_open_app");
+}
+
+TEST_F(ToolCallsThroughTheHelper, OnlyTheCurrentStateIdLetsAnActionRun) {
+    look();
+    const std::uint64_t save = number("\"Save\"");
+    const std::string first = state_id();
+    // get_state never checks it.
+    look({{"state_id", "s999"}});
+    EXPECT_FALSE(state_.contains("error"));
+
+    std::uint64_t mark = helper_.mark();
+    for (const std::string& stale : {first, std::string("s999")}) {
+        SCOPED_TRACE(stale);
+        const Json answer = helper_.ok(
+            "computer_click",
+            {{"app", "Forms"}, {"element", save}, {"state_id", stale}, {"screenshot", false}});
+        EXPECT_EQ(answer.value("error", ""), "stale_state");
+        EXPECT_EQ(answer.value("message", ""),
+                  "The state changed since that state_id; nothing was done. Here is the current "
+                  "state: choose again.");
+        state_ = answer;
+    }
+    EXPECT_TRUE(helper_.log_of("action", mark).empty());
+    EXPECT_TRUE(helper_.log_of("event", mark).empty());
+
+    const Json clicked = helper_.ok(
+        "computer_click",
+        {{"app", "Forms"}, {"element", save}, {"state_id", state_id()}, {"screenshot", false}});
+    EXPECT_EQ(clicked.value("done", ""), "performed AXPress on");
+    EXPECT_EQ(behaviours(mark), std::vector<std::string>{"saved"});
+    state_ = clicked;
+
+    // The application restarts: the stored state's id still reads the same, but it belongs
+    // to the process that quit.
+    const int old_pid = state_["app"].value("pid", 0);
+    const std::vector<Json> relaunched = helper_.person({{"op", "relaunch"}, {"pid", old_pid}});
+    ASSERT_EQ(relaunched.size(), 1u);
+    mark = helper_.mark();
+    const Json after = helper_.ok(
+        "computer_click",
+        {{"app", "Forms"}, {"element", save}, {"state_id", state_id()}, {"screenshot", false}});
+    EXPECT_EQ(after.value("error", ""), "stale_state");
+    EXPECT_EQ(after["app"].value("pid", 0), relaunched[0].value("pid", -1));
+    EXPECT_TRUE(behaviours(mark).empty());
+}
+
+TEST_F(ToolCallsThroughTheHelper, AnActionIsOutlinedForTwoHundredMillisecondsAndAnswered) {
+    look();
+    const std::uint64_t mark = helper_.mark();
+    const Json answer = helper_.ok("computer_click", {{"app", "Forms"},
+                                                      {"element", number("\"Save\"")},
+                                                      {"state_id", state_id()},
+                                                      {"screenshot", false}});
+    EXPECT_EQ(answer.value("done", ""), "performed AXPress on");
+    EXPECT_NE(answer.value("state_id", ""), state_id());
+
+    const std::vector<Json> log = helper_.log(mark);
+    auto find = [&](auto match) { return std::ranges::find_if(log, match); };
+    // The label names the button; the outline is its frame grown by 3 points a side.
+    EXPECT_NE(find([](const Json& e) {
+                  return e.value("text", "") == "kov is using Forms · Clicking “Save”";
+              }),
+              log.end());
+    auto outline = find([](const Json& e) {
+        return e.value("call", "") == "panel.frame" &&
+               e["bounds"] == Json::array({117.0, 137.0, 86.0, 30.0});
+    });
+    ASSERT_NE(outline, log.end());
+    auto shown = std::find_if(outline, log.end(),
+                              [](const Json& e) { return e.value("kind", "") == "panel_shown"; });
+    auto action = std::find_if(outline, log.end(),
+                               [](const Json& e) { return e.value("kind", "") == "action"; });
+    auto hidden = std::find_if(outline, log.end(),
+                               [](const Json& e) { return e.value("kind", "") == "panel_hidden"; });
+    ASSERT_NE(shown, log.end());
+    ASSERT_NE(action, log.end());
+    ASSERT_NE(hidden, log.end());
+    const double outlined = seconds_between(*shown, *action);
+    EXPECT_GE(outlined, 0.195);
+    EXPECT_LT(outlined, 0.3);
+    // The capture that answers the click starts 350 ms after the outline was taken down.
+    auto capture = std::find_if(hidden, log.end(),
+                                [](const Json& e) { return e.value("kind", "") == "read"; });
+    ASSERT_NE(capture, log.end());
+    const double settled = seconds_between(*hidden, *capture);
+    EXPECT_GE(settled, 0.34);
+    EXPECT_LT(settled, 0.45);
+}
+
+TEST_F(ToolCallsThroughTheHelper, APointIsOutlinedByATwentyEightPointSquare) {
+    // A screenshot makes coordinates usable; the window is at (100, 100) at scale 1.
+    look({{"screenshot", true}});
+    ASSERT_TRUE(state_.contains("screenshot")) << common::to_json(state_["warnings"]);
+    const std::uint64_t mark = helper_.mark();
+    const Json answer = helper_.ok(
+        "computer_click", {{"app", "Forms"}, {"x", 60}, {"y", 52}, {"return_state", false}});
+    EXPECT_TRUE(answer.value("done", "").starts_with("performed AXPress on")) << answer;
+    std::vector<Json> frames, texts;
+    for (const Json& e : helper_.log_of("panel_call", mark))
+        (e.value("call", "") == "panel.frame" ? frames : texts).push_back(e);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().value("text", ""), "kov is using Forms · Clicking");
+    bool square = false;
+    for (const Json& f : frames)
+        square |= f["bounds"] == Json::array({160.0 - 17, 152.0 - 17, 34.0, 34.0});
+    EXPECT_TRUE(square) << common::to_json(frames);
+}
+
+TEST_F(ToolCallsThroughTheHelper, WithoutReturnStateNothingIsCapturedAfterTheAction) {
+    look();
+    const std::uint64_t mark = helper_.mark();
+    const Json answer =
+        helper_.ok("computer_key", {{"app", "Forms"}, {"keys", "tab"}, {"return_state", false}});
+    EXPECT_EQ(answer, (Json{{"done",
+                             "pressed tab; key events went to the app in the background: if "
+                             "nothing changed, retry with foreground: true"}}));
+    EXPECT_LT(helper_.took().count(), 300);
+    // The key went out, and after it the helper read nothing more.
+    const std::vector<Json> seen = work(mark);
+    auto last_key = std::ranges::find_if(
+        seen.rbegin(), seen.rend(), [](const Json& e) { return e.value("kind", "") == "event"; });
+    ASSERT_NE(last_key, seen.rend());
+    EXPECT_EQ(last_key, seen.rbegin());
+}
+
+TEST_F(ToolCallsThroughTheHelper, ToolsWithoutATargetOrOutsideTheListShowNoOutline) {
+    look();
+    const std::uint64_t mark = helper_.mark();
+    EXPECT_EQ(helper_.error("computer_drag", {{"app", "Forms"}, {"to", {{"element", 2}}}}),
+              "`from` is required");
+    EXPECT_EQ(helper_.error("computer_wait", {{"app", "Forms"}, {"ms", 10}}),
+              "unknown computer tool `computer_wait`");
+    // Only the status panel (400 points wide) was placed.
+    for (const Json& e : helper_.log_of("panel_call", mark))
+        if (e.value("call", "") == "panel.frame") {
+            EXPECT_EQ(e["bounds"][2], 400.0) << e;
+        }
+}
+
+TEST_F(ToolCallsThroughTheHelper, TypingIntoAnAppThatLosesTheFrontIsReportedAsFailed) {
+    look();
+    const std::uint64_t mark = helper_.mark();
+    // The first character typed into the field brings the other application forward.
+    EXPECT_EQ(helper_.error("computer_type", {{"app", "Forms"},
+                                              {"element", number("\"Name\"")},
+                                              {"text", "abc"},
+                                              {"foreground", true}}),
+              "not_target: Forms was no longer in front, so the rest of the input was not sent; "
+              "call computer_get_state");
+    std::string typed;
+    for (const Json& e : helper_.log_of("event", mark))
+        if (e.value("type", "") == "key_down") typed += e.value("text", "");
+    EXPECT_EQ(typed, "a");
+}
+
+}  // namespace
