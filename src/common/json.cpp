@@ -353,7 +353,7 @@ private:
     }
 
     bool read_escape(std::string& out) {
-        unsigned char c;
+        unsigned char c = 0;
         if (!next_or_eof(c)) return false;
         switch (c) {
             case '"': out.push_back('"'); return true;
@@ -367,7 +367,7 @@ private:
             case 'u': break;
             default: return error("invalid escape");
         }
-        std::uint32_t first;
+        std::uint32_t first = 0;
         if (!read_hex4(first)) return false;
         if (first >= 0xDC00 && first <= 0xDFFF) return error("lone leading surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) {
@@ -378,7 +378,7 @@ private:
         if (c != '\\') return error("unexpected end of hex escape");
         if (!next_or_eof(c)) return false;
         if (c != 'u') return error("unexpected end of hex escape");
-        std::uint32_t second;
+        std::uint32_t second = 0;
         if (!read_hex4(second)) return false;
         if (second < 0xDC00 || second > 0xDFFF) return error("lone leading surrogate in hex escape");
         append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
