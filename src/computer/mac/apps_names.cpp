@@ -1,5 +1,7 @@
 #include "computer/mac/apps_names.h"
 
+#include <fmt/format.h>
+
 #include "common/utf8.h"
 
 namespace computer::mac {
@@ -48,8 +50,8 @@ common::Result<std::optional<AppInfo>> pick_running_app(const std::vector<AppInf
         if (!ids.empty()) ids += ", ";
         ids += match->bundle_id;
     }
-    return common::fail("`" + std::string(query) + "` matches several apps (" + ids +
-                        "); pass the bundle_id");
+    return common::fail(
+        fmt::format("`{}` matches several apps ({}); pass the bundle_id", query, ids));
 }
 
 }  // namespace computer::mac

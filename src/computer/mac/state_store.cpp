@@ -1,5 +1,7 @@
 #include "computer/mac/state_store.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 
 #include "computer/mac/state_point_text.h"
@@ -22,7 +24,7 @@ std::size_t StateStore::KeyHash::operator()(const Key& key) const {
 
 std::string next_state_id(StateStore& store) {
     ++store.counter;
-    return "s" + std::to_string(store.counter);
+    return fmt::format("s{}", store.counter);
 }
 
 void store_state(StateStore& store, const TargetContext& context, State state) {
@@ -63,8 +65,8 @@ common::Result<ScreenPoint> screenshot_to_screen(const StateStore& store,
     if (px >= 0 && px <= frame.width && py >= 0 && py <= frame.height) {
         return ScreenPoint{frame.x + px, frame.y + py};
     }
-    return common::fail("(" + rounded_coordinate_text(x) + ", " + rounded_coordinate_text(y) +
-                        ") is outside the window's screenshot");
+    return common::fail(fmt::format("({}, {}) is outside the window's screenshot",
+                                    rounded_coordinate_text(x), rounded_coordinate_text(y)));
 }
 
 }  // namespace computer::mac
