@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fmt/format.h>
 
 #include "common/debug_text.h"
 #include "computer/ffi/quartz.h"
@@ -28,7 +29,7 @@ bool passed_over(const ListedWindow& w, pid_t own_pid, ffi::Point p) {
 }
 
 std::string at_text(ffi::Point p) {
-    return "(" + rounded_coordinate_text(p.x) + ", " + rounded_coordinate_text(p.y) + ")";
+    return fmt::format("({}, {})", rounded_coordinate_text(p.x), rounded_coordinate_text(p.y));
 }
 
 // A layer as a whole number, saturating like a process id.

@@ -1,6 +1,7 @@
 #include "computer/mac/target.h"
 
 #include <string>
+#include <fmt/format.h>
 
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"
@@ -69,7 +70,7 @@ common::Result<Target> resolve_target(const StateStore& store, const TargetConte
 
 common::Result<ffi::Point> point_arg(const StateStore& store, const TargetContext& context,
                                      const common::Json* value, std::string_view name) {
-    const std::string quoted = "`" + std::string(name) + "`";
+    const std::string quoted = fmt::format("`{}`", name);
     if (value == nullptr || !value->is_object()) return common::fail(quoted + " is required");
     common::Result<Target> target = resolve_target(store, context, *value);
     if (!target) return common::fail(target.error().context(quoted));
