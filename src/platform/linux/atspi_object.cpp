@@ -1,6 +1,8 @@
 #include "platform/linux/atspi_object.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "common/utf8.h"
 #include "platform/linux/cf_object.h"
@@ -216,6 +218,90 @@ AxResult<Cf> basic_attribute(const ObjectFacts& facts, const AxRole& role, std::
     return std::unexpected(ffi::kAxErrorAttributeUnsupported);
 }
 
+constexpr unsigned kAccessibleParts = kPartChildren | kPartAttributes;
+
+// What an object is, which does not change while it lives: its role and its interfaces.
+struct ObjectKind {
+    std::string role_name;
+    std::vector<std::string> interfaces;
+};
+
+struct KindCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, ObjectKind> kinds;
+};
+
+KindCache& kind_cache() {
+    static KindCache* cache = new KindCache;
+    return *cache;
+}
+
+std::string cache_key(const ObjectRef& object) {
+    return object.bus + '\n' + object.path;
+}
+
+std::optional<ObjectKind> cached_kind(const ObjectRef& object) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.kinds.find(cache_key(object));
+    if (it == cache.kinds.end()) return std::nullopt;
+    return it->second;
+}
+
+void remember_kind(const ObjectRef& object, ObjectKind kind) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    cache.kinds[cache_key(object)] = std::move(kind);
+}
+
+bool has(const std::vector<std::string>& interfaces, std::string_view name) {
+    return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();
+}
+
+unsigned parts_it_has(unsigned parts, const std::vector<std::string>& interfaces) {
+    unsigned out = parts & kAccessibleParts;
+    if (has(interfaces, kComponentInterface)) out |= parts & kPartExtents;
+    if (has(interfaces, kTextInterface)) out |= parts & kPartSelection;
+    if (has(interfaces, kValueInterface)) out |= parts & kPartValue;
+    if (has(interfaces, kActionInterface)) out |= parts & kPartActions;
+    return out;
+}
+
+// The parts of a first read that waited for the object's interfaces.
+void read_interface_parts(ObjectFacts& facts, unsigned parts, int timeout_ms) {
+    unsigned rest = parts_it_has(parts, facts.interfaces) & ~kAccessibleParts;
+    if (rest == 0) return;
+    std::vector<Message> calls;
+    std::vector<Slot> slots;
+    add_parts(facts.object, rest, calls, slots);
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (replies[i]) take_part(facts, slots[i], replies[i]->get());
+    }
+}
+
+// Learns the kinds of children not yet known, all in one batch, so that reading each of
+// them is one round trip.
+void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
+    std::vector<const ObjectRef*> unknown;
+    std::vector<Message> calls;
+    for (const ObjectRef& child : children) {
+        if (cached_kind(child)) continue;
+        unknown.push_back(&child);
+        calls.push_back(method_call(child, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
+    }
+    if (calls.empty()) return;
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        Reply& role = replies[2 * i];
+        Reply& interfaces = replies[2 * i + 1];
+        if (!role || !interfaces) continue;
+        remember_kind(*unknown[i], {read_string(role->get()).value_or(""),
+                                    read_string_array(interfaces->get())});
+    }
+}
+
 }  // namespace
 
 bool ObjectFacts::has_interface(std::string_view name) const {
@@ -235,26 +321,41 @@ AxRole ObjectFacts::ax_role() const {
 AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
                                   int timeout_ms) {
     if (object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
+    std::optional<ObjectKind> kind = cached_kind(object);
     std::vector<Message> calls;
     calls.push_back(get_all(object, kAccessibleInterface));
-    calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
     calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
-    calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
+    if (!kind) {
+        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
+    }
+    const std::size_t first_part = calls.size();
     std::vector<Slot> slots;
-    add_parts(object, parts, calls, slots);
+    // Parts of the interfaces an object may lack are asked for only when it has them (the
+    // toolkit's bridge complains of calls to interfaces an object does not have).
+    add_parts(object, kind ? parts_it_has(parts, kind->interfaces) : parts & kAccessibleParts,
+              calls, slots);
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
     if (!replies[0]) return std::unexpected(replies[0].error());
     ObjectFacts facts;
     facts.object = object;
     facts.pid = pid;
     facts.properties = read_properties(replies[0]->get());
-    if (replies[1]) facts.role_name = read_string(replies[1]->get()).value_or("");
-    if (replies[2]) facts.states = StateSet(read_u32_array(replies[2]->get()));
-    if (replies[3]) facts.interfaces = read_string_array(replies[3]->get());
+    if (replies[1]) facts.states = StateSet(read_u32_array(replies[1]->get()));
     if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (replies[i + 4]) take_part(facts, slots[i], replies[i + 4]->get());
+    if (!kind) {
+        kind = ObjectKind{
+            replies[2] ? read_string(replies[2]->get()).value_or("") : "",
+            replies[3] ? read_string_array(replies[3]->get()) : std::vector<std::string>{}};
+        if (replies[2] && replies[3]) remember_kind(object, *kind);
     }
+    facts.role_name = kind->role_name;
+    facts.interfaces = kind->interfaces;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (replies[first_part + i]) take_part(facts, slots[i], replies[first_part + i]->get());
+    }
+    if (first_part > 2) read_interface_parts(facts, parts, timeout_ms);
+    if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
     return facts;
 }
 

@@ -14,8 +14,11 @@
 #include <X11/keysym.h>
 
 #include <array>
+#include <map>
+#include <mutex>
 #include <utility>
 
+#include "computer/ffi/bundle.h"
 #include "platform/linux/cf_object.h"
 #include "platform/linux/x11_display.h"
 
@@ -210,13 +213,26 @@ Cf bounds_dictionary(const Rect& r) {
                                {"Y", make_cf_double(r.y)}});
 }
 
-std::string process_name(pid_t pid) {
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r");
-    if (!file) return {};
-    char buffer[64] = {};
-    std::string name = std::fgets(buffer, sizeof buffer, file) ? buffer : "";
-    std::fclose(file);
-    while (!name.empty() && name.back() == '\n') name.pop_back();
+// The application's name as its desktop entry gives it, else its executable's file name (the
+// kernel's own process name is cut at 15 bytes). Kept per process.
+std::string owner_name(pid_t pid) {
+    static std::mutex mutex;
+    static std::map<pid_t, std::string> names;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = names.find(pid); it != names.end()) return it->second;
+    }
+    std::string name;
+    if (std::optional<std::string> entry = process_bundle_path(pid)) {
+        Cf bundle = bundle_open(*entry);
+        name = cf_string(bundle_info_value(bundle.get(), "CFBundleName").get()).value_or("");
+    }
+    if (name.empty()) {
+        if (std::optional<std::string> exe = process_executable_path(pid))
+            name = exe->substr(exe->rfind('/') + 1);
+    }
+    std::lock_guard lock(mutex);
+    names[pid] = name;
     return name;
 }
 
@@ -296,7 +312,7 @@ Cf copy_on_screen_windows() {
             {std::string(kWindowAlpha), make_cf_double(w.alpha)},
             {std::string(kWindowBounds), bounds_dictionary(w.bounds)},
         };
-        if (std::string owner = process_name(w.pid); !owner.empty())
+        if (std::string owner = owner_name(w.pid); !owner.empty())
             entries.emplace_back(std::string(kWindowOwnerName), make_cf_string(owner));
         if (!w.name.empty()) entries.emplace_back(std::string(kWindowName), make_cf_string(w.name));
         items.push_back(make_cf_dictionary(std::move(entries)));

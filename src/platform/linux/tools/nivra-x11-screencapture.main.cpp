@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,19 @@ std::vector<std::uint8_t> rgb_of(XImage* image) {
     return rgb;
 }
 
+XImage* visible_part(Display* display, Window window, const XWindowAttributes& attributes) {
+    Window root = DefaultRootWindow(display), child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    Screen* screen = DefaultScreenOfDisplay(display);
+    int left = std::max(x, 0), top = std::max(y, 0);
+    int right = std::min(x + attributes.width, WidthOfScreen(screen));
+    int bottom = std::min(y + attributes.height, HeightOfScreen(screen));
+    if (right <= left || bottom <= top) return nullptr;
+    return XGetImage(display, root, left, top, unsigned(right - left), unsigned(bottom - top),
+                     AllPlanes, ZPixmap);
+}
+
 int ignore_error(Display*, XErrorEvent*) {
     return 0;
 }
@@ -83,6 +97,9 @@ int main(int argc, char** argv) {
         return fail("no window " + std::to_string(window) + " on screen");
     XImage* image =
         XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    // X reads a window only while it lies wholly on the screen; a window partly off it is
+    // read as the part of the screen it covers.
+    if (!image) image = visible_part(display, window, attributes);
     if (!image) return fail("could not read window " + std::to_string(window));
     std::vector<std::uint8_t> rgb = rgb_of(image);
     int width = image->width, height = image->height;
