@@ -280,6 +280,21 @@ void read_interface_parts(ObjectFacts& facts, unsigned parts, int timeout_ms) {
     }
 }
 
+// The actions' own names in place of the names shown to the person (which the toolkit
+// translates): "click", not "Click" or "Klicken".
+void use_own_action_names(ObjectFacts& facts, int timeout_ms) {
+    std::vector<Message> calls;
+    for (std::size_t i = 0; i < facts.actions.size(); ++i) {
+        Message call = method_call(facts.object, kActionInterface, "GetName");
+        append_i32(call.get(), static_cast<std::int32_t>(i));
+        calls.push_back(std::move(call));
+    }
+    std::vector<Reply> names = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i]) facts.actions[i] = read_string(names[i]->get()).value_or(facts.actions[i]);
+    }
+}
+
 // Learns the kinds of children not yet known, all in one batch, so that reading each of
 // them is one round trip.
 void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
@@ -355,6 +370,7 @@ AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned p
         if (replies[first_part + i]) take_part(facts, slots[i], replies[first_part + i]->get());
     }
     if (first_part > 2) read_interface_parts(facts, parts, timeout_ms);
+    if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
     if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
     return facts;
 }

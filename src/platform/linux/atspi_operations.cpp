@@ -272,10 +272,10 @@ std::vector<std::string> ax_actions_of(const ObjectFacts& facts) {
     auto add = [&](std::string_view name) {
         if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
     };
-    for (const std::string& action : facts.actions) {
-        if (auto ax = ax_action_of(action)) add(*ax);
-    }
     std::string_view role = facts.ax_role().role;
+    for (const std::string& action : facts.actions) {
+        if (auto ax = ax_action_of(action, role)) add(*ax);
+    }
     if (facts.has_interface(kValueInterface) && (role == "AXSlider" || role == "AXIncrementor" ||
                                                  role == "AXTextField" || role == "AXScrollBar")) {
         add("AXIncrement");
@@ -297,8 +297,9 @@ AxCode perform_object_action(pid_t pid, const ObjectRef& object, std::string_vie
         if (!id || *id == 0) return ffi::kAxErrorCannotComplete;
         return x_activate_window(*id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
     }
+    const std::string_view role = facts->ax_role().role;
     for (std::size_t i = 0; i < facts->actions.size(); ++i) {
-        if (ax_action_of(facts->actions[i]) != action) continue;
+        if (ax_action_of(facts->actions[i], role) != action) continue;
         Message call = method_call(object, kActionInterface, "DoAction");
         append_i32(call.get(), static_cast<std::int32_t>(i));
         return boolean_call(std::move(call), timeout_ms);

@@ -151,7 +151,8 @@ bool is_checked_role(std::string_view role) {
     return role == "AXCheckBox" || role == "AXRadioButton";
 }
 
-std::optional<std::string_view> ax_action_of(std::string_view action) {
+std::optional<std::string_view> ax_action_of(std::string_view action, std::string_view ax_role) {
+    if (action == "activate" && is_text_role(ax_role)) return "AXConfirm";
     for (const auto& [name, ax] : kActions) {
         if (name == action) return ax;
     }

@@ -36,7 +36,8 @@
 //   panels, fillers, sections, ...           AXGroup
 //
 // Actions: "click", "press", "push", "activate", "toggle" and "jump" are AXPress (the first
-// one an object offers); "menu", "popup" and "showmenu" are AXShowMenu; "expand or contract"
+// one an object offers), except that "activate" on a text field or area (Return pressed in
+// it) is AXConfirm; "menu", "popup" and "showmenu" are AXShowMenu; "expand or contract"
 // is AXPress on a disclosure triangle; increments of a value are AXIncrement and AXDecrement
 // through its value, not through actions.
 #pragma once
@@ -98,7 +99,8 @@ bool is_static_text_role(std::string_view ax_role);
 // Whether the value is its checked state as 0 or 1 (check boxes, radio buttons, tabs).
 bool is_checked_role(std::string_view ax_role);
 
-// The AX action an action of the bus is, if it is one.
-std::optional<std::string_view> ax_action_of(std::string_view action_name);
+// The AX action an action of the bus is on an object of `ax_role`, if it is one.
+std::optional<std::string_view> ax_action_of(std::string_view action_name,
+                                             std::string_view ax_role);
 
 }  // namespace platform::linux_desktop

@@ -288,6 +288,10 @@ void post_event_to_pid(pid_t, CfRef) {
     // and no event reaches one process alone.
 }
 
+bool can_post_to_pid() {
+    return false;
+}
+
 double seconds_since_last_input() {
     XLock lock;
     Display* display = x_display();
