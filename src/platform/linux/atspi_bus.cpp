@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace platform::linux_desktop {
@@ -127,6 +128,53 @@ void each_item(DBusMessage* reply, Read read) {
     }
 }
 
+// Direct connections to applications, by bus name; null where an application offers none.
+struct DirectConnections {
+    std::mutex mutex;
+    std::map<std::string, DBusConnection*> by_name;
+};
+
+DirectConnections& direct_connections() {
+    static DirectConnections* d = new DirectConnections;
+    return *d;
+}
+
+bool is_application_name(const char* name) {
+    return name && name[0] == ':';
+}
+
+DBusConnection* open_direct(const std::string& name) {
+    DBusConnection* bus = accessibility_bus();
+    Message call =
+        method_call({name, kRootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress");
+    ErrorGuard e;
+    Message reply(dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, &e.error));
+    std::string address = reply ? read_string(reply.get()).value_or("") : "";
+    if (address.empty()) return nullptr;
+    DBusConnection* direct = dbus_connection_open_private(address.c_str(), &e.error);
+    if (direct) dbus_connection_set_exit_on_disconnect(direct, false);
+    return direct;
+}
+
+// The application's own connection for calls to `name`, when it offers one: a call on it
+// skips the bus daemon's relaying, which is half of every call's cost. Null: use the bus.
+DBusConnection* direct_connection(const char* name) {
+    if (!is_application_name(name)) return nullptr;
+    DirectConnections& d = direct_connections();
+    std::lock_guard lock(d.mutex);
+    auto it = d.by_name.find(name);
+    if (it != d.by_name.end() && it->second && !dbus_connection_get_is_connected(it->second)) {
+        // The application has gone; its calls go to the bus, which says so.
+        dbus_connection_unref(it->second);
+        it->second = nullptr;
+        return nullptr;
+    }
+    if (it != d.by_name.end()) return it->second;
+    DBusConnection* direct = open_direct(name);
+    d.by_name[name] = direct;
+    return direct;
+}
+
 }  // namespace
 
 DBusConnection* accessibility_bus() {
@@ -197,8 +245,10 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     DBusConnection* bus = accessibility_bus();
     std::vector<DBusPendingCall*> pending(calls.size(), nullptr);
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (bus && calls[i])
-            dbus_connection_send_with_reply(bus, calls[i].get(), &pending[i], timeout_ms);
+        if (!bus || !calls[i]) continue;
+        DBusConnection* to = direct_connection(dbus_message_get_destination(calls[i].get()));
+        if (to) dbus_message_set_destination(calls[i].get(), nullptr);
+        dbus_connection_send_with_reply(to ? to : bus, calls[i].get(), &pending[i], timeout_ms);
     }
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (!pending[i]) {

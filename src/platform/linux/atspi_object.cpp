@@ -218,7 +218,7 @@ AxResult<Cf> basic_attribute(const ObjectFacts& facts, const AxRole& role, std::
     return std::unexpected(ffi::kAxErrorAttributeUnsupported);
 }
 
-constexpr unsigned kAccessibleParts = kPartChildren | kPartAttributes;
+constexpr unsigned kAccessibleParts = kPartChildren;
 
 // What an object is, which does not change while it lives: its role and its interfaces.
 struct ObjectKind {
@@ -264,6 +264,8 @@ unsigned parts_it_has(unsigned parts, const std::vector<std::string>& interfaces
     if (has(interfaces, kTextInterface)) out |= parts & kPartSelection;
     if (has(interfaces, kValueInterface)) out |= parts & kPartValue;
     if (has(interfaces, kActionInterface)) out |= parts & kPartActions;
+    // The one attribute read is a text field's placeholder.
+    if (has(interfaces, kEditableTextInterface)) out |= parts & kPartAttributes;
     return out;
 }
 
