@@ -9,11 +9,13 @@
 #include "computer/ffi/appkit.h"
 #include "platform/linux/objc_access.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -183,6 +185,10 @@ void create_window(PanelData& p) {
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, p.window, "nivra overlay");
+    // The window list names this process as the owner, as it does for any window.
+    long pid = ::getpid();
+    XChangeProperty(display, p.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     if (p.settings.ignores_mouse_events) {
         XserverRegion empty = XFixesCreateRegion(display, nullptr, 0);
         XFixesSetWindowShapeRegion(display, p.window, ShapeInput, 0, 0, empty);
