@@ -2,6 +2,7 @@
 // the application, seen in a capture of the screen, and its Stop button pressed by the person
 // refuses the session's next call.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -41,10 +42,12 @@ void click(ffi::Point at) {
 
 TEST(Overlay, StatusPanelIsOnScreenAndStopRefusesTheTurn) {
     test_support::HelperProcess helper({});
+    // A Stop holds for its session and turn across helper processes: each run has its own.
+    const std::string session = "overlay-" + std::to_string(::getpid());
     Json state =
         helper.request({{"op", "tool"},
                         {"tool", "computer_get_state"},
-                        {"session", "overlay"},
+                        {"session", session},
                         {"turn", "t1"},
                         {"args", {{"app", "gtk3-widget-factory"}, {"screenshot", false}}}});
     ASSERT_EQ(state["ok"], true) << state.dump().substr(0, 500);
@@ -71,7 +74,7 @@ TEST(Overlay, StatusPanelIsOnScreenAndStopRefusesTheTurn) {
     Json refused =
         helper.request({{"op", "tool"},
                         {"tool", "computer_get_state"},
-                        {"session", "overlay"},
+                        {"session", session},
                         {"turn", "t1"},
                         {"args", {{"app", "gtk3-widget-factory"}, {"screenshot", false}}}});
     ASSERT_EQ(refused["ok"], false) << refused.dump().substr(0, 300);
