@@ -3,6 +3,7 @@
 // application's messaging timeout.
 #include "computer/ffi/accessibility.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -92,6 +93,55 @@ AxResult<Cf> copy_one(const CfElement& e, std::string_view name) {
     return attribute_of(*facts, name);
 }
 
+// The children of an element whose attributes were read together with its children, read
+// ahead in one batch: a walk reads them next, and taking them from here makes a parent's
+// children one round trip instead of one each. Each is taken once, and only soon after.
+constexpr auto kReadAheadLife = std::chrono::milliseconds(500);
+
+struct ReadAhead {
+    std::mutex mutex;
+    std::map<std::pair<std::string, unsigned>,
+             std::pair<std::chrono::steady_clock::time_point, ObjectFacts>>
+        facts;
+};
+
+ReadAhead& read_ahead() {
+    static ReadAhead* r = new ReadAhead;
+    return *r;
+}
+
+std::string key_of(const ObjectRef& object) {
+    return object.bus + '\n' + object.path;
+}
+
+std::optional<ObjectFacts> take_read_ahead(const CfElement& e, unsigned parts) {
+    ReadAhead& r = read_ahead();
+    std::lock_guard lock(r.mutex);
+    auto it = r.facts.find({key_of(object_of(e)), parts});
+    if (it == r.facts.end()) return std::nullopt;
+    std::optional<ObjectFacts> out;
+    if (std::chrono::steady_clock::now() - it->second.first < kReadAheadLife)
+        out = std::move(it->second.second);
+    r.facts.erase(it);
+    return out;
+}
+
+void read_children_ahead(const CfElement& e, const ObjectFacts& parent, unsigned parts) {
+    if (parent.children.empty() || !parent.states.has(AtspiState::showing)) return;
+    std::vector<AxResult<ObjectFacts>> children =
+        read_objects(parent.children, e.pid, parts, timeout_ms(e));
+    const auto now = std::chrono::steady_clock::now();
+    ReadAhead& r = read_ahead();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.facts,
+                  [&](const auto& item) { return now - item.second.first >= kReadAheadLife; });
+    for (AxResult<ObjectFacts>& child : children) {
+        if (!child) continue;
+        std::string key = key_of(child->object);
+        r.facts[{std::move(key), parts}] = {now, std::move(*child)};
+    }
+}
+
 Cf error_placeholder(AxCode code) {
     return make_object<CfAxValue>(AxValueType::error, double(code), 0.0);
 }
@@ -145,9 +195,12 @@ AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
         parts |= parts_for_attribute(*text);
         wanted.push_back(std::move(*text));
     }
-    // The walk's read: every attribute from one batch of calls.
-    AxResult<ObjectFacts> facts = read(*e, parts);
+    // The walk's read: every attribute from one batch of calls, the children's with them.
+    std::optional<ObjectFacts> ahead = take_read_ahead(*e, parts);
+    AxResult<ObjectFacts> facts =
+        ahead ? AxResult<ObjectFacts>(std::move(*ahead)) : read(*e, parts);
     if (!facts) return std::unexpected(facts.error());
+    if (parts & kPartChildren) read_children_ahead(*e, *facts, parts);
     std::vector<Cf> values;
     values.reserve(wanted.size());
     for (const std::string& name : wanted) {

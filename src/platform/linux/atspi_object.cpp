@@ -319,6 +319,62 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     }
 }
 
+// One object's calls within a batch.
+struct QueuedRead {
+    ObjectRef object;
+    std::optional<ObjectKind> kind;
+    std::size_t first = 0;       // its first call's place in the batch
+    std::size_t first_part = 0;  // the first of its parts' calls, counted from `first`
+    std::vector<Slot> slots;
+};
+
+QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Message>& calls) {
+    QueuedRead read{object, cached_kind(object), calls.size(), 0, {}};
+    if (object.bus.empty()) return read;
+    calls.push_back(get_all(object, kAccessibleInterface));
+    calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
+    if (!read.kind) {
+        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
+    }
+    read.first_part = calls.size() - read.first;
+    // Parts of the interfaces an object may lack are asked for only when it has them (the
+    // toolkit's bridge complains of calls to interfaces an object does not have).
+    add_parts(object,
+              read.kind ? parts_it_has(parts, read.kind->interfaces) : parts & kAccessibleParts,
+              calls, read.slots);
+    return read;
+}
+
+AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned parts,
+                                  std::vector<Reply>& replies, int timeout_ms) {
+    if (read.object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
+    auto reply = [&](std::size_t i) -> Reply& { return replies[read.first + i]; };
+    if (!reply(0)) return std::unexpected(reply(0).error());
+    ObjectFacts facts;
+    facts.object = read.object;
+    facts.pid = pid;
+    facts.properties = read_properties(reply(0)->get());
+    if (reply(1)) facts.states = StateSet(read_u32_array(reply(1)->get()));
+    if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
+    std::optional<ObjectKind> kind = read.kind;
+    if (!kind) {
+        kind =
+            ObjectKind{reply(2) ? read_string(reply(2)->get()).value_or("") : "",
+                       reply(3) ? read_string_array(reply(3)->get()) : std::vector<std::string>{}};
+        if (reply(2) && reply(3)) remember_kind(read.object, *kind);
+    }
+    facts.role_name = kind->role_name;
+    facts.interfaces = kind->interfaces;
+    for (std::size_t i = 0; i < read.slots.size(); ++i) {
+        if (Reply& r = reply(read.first_part + i)) take_part(facts, read.slots[i], r->get());
+    }
+    if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
+    if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
+    if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
+    return facts;
+}
+
 }  // namespace
 
 bool ObjectFacts::has_interface(std::string_view name) const {
@@ -337,44 +393,21 @@ AxRole ObjectFacts::ax_role() const {
 
 AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
                                   int timeout_ms) {
-    if (object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
-    std::optional<ObjectKind> kind = cached_kind(object);
+    return std::move(read_objects({object}, pid, parts, timeout_ms).front());
+}
+
+std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
+                                                unsigned parts, int timeout_ms) {
     std::vector<Message> calls;
-    calls.push_back(get_all(object, kAccessibleInterface));
-    calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
-    if (!kind) {
-        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
-        calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
-    }
-    const std::size_t first_part = calls.size();
-    std::vector<Slot> slots;
-    // Parts of the interfaces an object may lack are asked for only when it has them (the
-    // toolkit's bridge complains of calls to interfaces an object does not have).
-    add_parts(object, kind ? parts_it_has(parts, kind->interfaces) : parts & kAccessibleParts,
-              calls, slots);
+    std::vector<QueuedRead> queued;
+    queued.reserve(objects.size());
+    for (const ObjectRef& object : objects) queued.push_back(queue_read(object, parts, calls));
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
-    if (!replies[0]) return std::unexpected(replies[0].error());
-    ObjectFacts facts;
-    facts.object = object;
-    facts.pid = pid;
-    facts.properties = read_properties(replies[0]->get());
-    if (replies[1]) facts.states = StateSet(read_u32_array(replies[1]->get()));
-    if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
-    if (!kind) {
-        kind = ObjectKind{
-            replies[2] ? read_string(replies[2]->get()).value_or("") : "",
-            replies[3] ? read_string_array(replies[3]->get()) : std::vector<std::string>{}};
-        if (replies[2] && replies[3]) remember_kind(object, *kind);
-    }
-    facts.role_name = kind->role_name;
-    facts.interfaces = kind->interfaces;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (replies[first_part + i]) take_part(facts, slots[i], replies[first_part + i]->get());
-    }
-    if (first_part > 2) read_interface_parts(facts, parts, timeout_ms);
-    if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
-    if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
-    return facts;
+    std::vector<AxResult<ObjectFacts>> out;
+    out.reserve(objects.size());
+    for (const QueuedRead& read : queued)
+        out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
+    return out;
 }
 
 unsigned parts_for_attribute(std::string_view name) {

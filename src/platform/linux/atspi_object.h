@@ -68,6 +68,9 @@ struct ObjectFacts {
 
 AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
                                   int timeout_ms);
+// Several objects of one application in one batch.
+std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
+                                                unsigned parts, int timeout_ms);
 
 // The parts an AX attribute needs beyond the basic facts.
 unsigned parts_for_attribute(std::string_view attribute);
