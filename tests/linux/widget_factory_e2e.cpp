@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/appkit.h"
 #include "computer/ffi/quartz.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/ax_click.h"
@@ -78,6 +81,26 @@ TEST(WidgetFactoryWire, ScreenshotIsAPictureOfTheWindow) {
     ASSERT_TRUE(size.has_value());
     EXPECT_GT(size->width, 400);
     EXPECT_GT(size->height, 300);
+}
+
+TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
+    test_support::HelperProcess helper({});
+    Json resolved = test_support::result_of(helper.request(
+        {{"op", "resolve"}, {"args", {{"app", "Icon Browser"}, {"installed", true}}}}));
+    EXPECT_EQ(resolved["bundle_id"], "gtk3-icon-browser");
+    EXPECT_EQ(resolved["running"], false);
+    Json opened = helper.request({{"op", "tool"},
+                                  {"tool", "computer_open_app"},
+                                  {"session", "open"},
+                                  {"args", {{"bundle_id", "gtk3-icon-browser"}}}});
+    ASSERT_EQ(opened["ok"], true) << opened.dump().substr(0, 500);
+    EXPECT_EQ(opened["result"]["app"]["bundle_id"], "gtk3-icon-browser");
+    EXPECT_EQ(opened["result"]["tree"].get<std::string>().rfind("window \"Icon Browser\" [1]", 0), 0u);
+    Json missing = helper.request({{"op", "tool"},
+                                   {"tool", "computer_open_app"},
+                                   {"session", "open"},
+                                   {"args", {{"bundle_id", "no.such.entry"}}}});
+    EXPECT_EQ(missing["ok"], false);
 }
 
 TEST(WidgetFactoryWire, PermissionsAreGrantedOnAnAccessibleDisplay) {
@@ -181,6 +204,37 @@ TEST_F(WidgetFactory, TextFieldTakesTextAndSelectionsInUtf16Units) {
         ffi::ax_set_attribute(field.get(), "AXSelectedText", ffi::make_cf_string("HELLO").get()),
         ffi::kAxSuccess);
     EXPECT_EQ(text(field.get(), "AXValue"), "HELLO wörld");
+    EXPECT_EQ(ffi::ax_set_attribute(field.get(), "AXValue", ffi::make_cf_string("entry").get()),
+              ffi::kAxSuccess);
+}
+
+TEST_F(WidgetFactory, KeysPostedAtTheHidTapTypeIntoTheFocusedField) {
+    ffi::Cf field = find([](ffi::CfRef e) {
+        return text(e, "AXRole") == "AXTextField" && text(e, "AXValue") == "entry" && enabled(e);
+    });
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(ffi::RunningApplication::with_pid(pid_)->activate(ffi::kActivateIgnoringOtherApps));
+    ASSERT_EQ(ffi::ax_set_attribute(field.get(), "AXFocused", ffi::make_cf_bool(true).get()),
+              ffi::kAxSuccess);
+    ffi::Cf source = ffi::event_source_new();
+    auto press = [&](std::uint16_t code, std::uint64_t flags, std::u16string_view unicode) {
+        for (bool down : {true, false}) {
+            ffi::Cf key = ffi::key_event_new(source.get(), code, down);
+            ffi::event_set_flags(key.get(), flags);
+            if (!unicode.empty()) ffi::event_set_unicode(key.get(), unicode);
+            ffi::post_event_hid(key.get());
+        }
+    };
+    press(0, ffi::kEventFlagCommand, u"");  // cmd+a: select all (Control here)
+    press(51, 0, u"");                      // delete
+    for (char16_t c : std::u16string(u"Hé!")) press(0, 0, std::u16string(1, c));
+    std::string value;
+    for (int i = 0; i < 40 && value != "Hé!"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        value = text(field.get(), "AXValue");
+    }
+    EXPECT_EQ(value, "Hé!");
+    EXPECT_LT(ffi::seconds_since_last_input(), 5.0);
     EXPECT_EQ(ffi::ax_set_attribute(field.get(), "AXValue", ffi::make_cf_string("entry").get()),
               ffi::kAxSuccess);
 }
