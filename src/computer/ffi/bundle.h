@@ -35,9 +35,10 @@ std::optional<std::string> process_executable_path(pid_t pid);
 // for a process that belongs to no application.
 std::optional<std::string> process_bundle_path(pid_t pid);
 
-// The folders installed applications are looked for in, in order, and the extension of an
-// application bundle's name in them ("app" on a Mac).
-std::vector<std::string> installed_application_folders();
+// The folders installed applications are looked for in, in order, for the user whose home
+// folder is `home` (unknown: absent), and the extension of an application bundle's name in
+// them ("app" on a Mac).
+std::vector<std::string> installed_application_folders(const std::optional<std::string>& home);
 std::string_view application_bundle_extension();
 
 }  // namespace computer::ffi

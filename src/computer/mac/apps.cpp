@@ -13,6 +13,7 @@
 #include "computer/mac/apps_names.h"
 #include "computer/mac/apps_running.h"
 #include "computer/mac/apps_windows.h"
+#include "config/home.h"
 
 namespace computer::mac {
 
@@ -94,8 +95,9 @@ common::Result<std::optional<AppInfo>> resolve_app(std::string_view app) {
 
 std::optional<InstalledApp> find_installed_app(std::string_view app) {
     std::string_view query = trim_query(app);
-    if (auto found = find_in_folders(computer::ffi::installed_application_folders(), query,
-                                     bundle_info, computer::ffi::application_bundle_extension()))
+    if (auto found =
+            find_in_folders(computer::ffi::installed_application_folders(config::user_home()),
+                            query, bundle_info, computer::ffi::application_bundle_extension()))
         return found;
     if (!spotlight_may_answer(query)) return std::nullopt;
     return ask_spotlight(query);

@@ -50,16 +50,6 @@ std::optional<InstalledApp> match_entry(const std::string& path, std::string_vie
 
 }  // namespace
 
-std::vector<std::string> application_folders(const std::optional<std::string>& home) {
-    return {
-        "/Applications",
-        "/Applications/Utilities",
-        "/System/Applications",
-        "/System/Applications/Utilities",
-        home ? join(*home, "Applications") : std::string("Applications"),
-    };
-}
-
 std::optional<InstalledApp> find_in_folders(const std::vector<std::string>& folders,
                                             std::string_view query, const BundleReader& read,
                                             std::string_view extension) {

@@ -131,7 +131,9 @@ std::optional<std::string> process_executable_path(pid_t pid) {
 std::optional<std::string> process_bundle_path(pid_t pid) {
     std::vector<std::string> names = process_names(pid);
     if (names.empty()) return std::nullopt;
-    for (const std::string& folder : installed_application_folders()) {
+    const char* home = std::getenv("HOME");
+    for (const std::string& folder :
+         installed_application_folders(home ? std::optional<std::string>(home) : std::nullopt)) {
         std::error_code ec;
         for (const auto& item : fs::directory_iterator(folder, ec)) {
             if (item.path().extension() != ".desktop") continue;
@@ -148,13 +150,13 @@ std::optional<std::string> process_bundle_path(pid_t pid) {
     return std::nullopt;
 }
 
-std::vector<std::string> installed_application_folders() {
+std::vector<std::string> installed_application_folders(const std::optional<std::string>& home) {
     std::vector<std::string> folders;
     const char* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home && *data_home) {
         folders.push_back(std::string(data_home) + "/applications");
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        folders.push_back(std::string(home) + "/.local/share/applications");
+    } else if (home && !home->empty()) {
+        folders.push_back(*home + "/.local/share/applications");
     }
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string_view rest = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";

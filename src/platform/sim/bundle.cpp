@@ -10,10 +10,8 @@
 #include "common/file_descriptor.h"
 #include "common/utf8.h"
 #include "computer/ffi/system_tools.h"
-#include "computer/mac/apps_bundle_path.h"
-#include "computer/mac/apps_installed.h"
-#include "config/home.h"
 
+#include "platform/sim/app_bundles.h"
 #include "platform/sim/cf_object.h"
 #include "platform/sim/plist.h"
 #include "sim/client/call.h"
@@ -90,13 +88,13 @@ std::optional<std::string> process_bundle_path(pid_t pid) {
     std::optional<std::string> bytes = process_executable_path(pid);
     if (!bytes || bytes->empty()) return std::nullopt;
     const std::string path = common::decode_lossy(*bytes);
-    std::optional<std::string_view> bundle = computer::mac::bundle_path_of_executable(path);
+    std::optional<std::string_view> bundle = bundle_path_of_executable(path);
     if (!bundle) return std::nullopt;
     return std::string(*bundle);
 }
 
-std::vector<std::string> installed_application_folders() {
-    std::vector<std::string> folders = computer::mac::application_folders(config::user_home());
+std::vector<std::string> installed_application_folders(const std::optional<std::string>& home) {
+    std::vector<std::string> folders = application_folders(home);
     // The system's folders live under the desktop's root here; the home folder is the user's.
     for (std::size_t i = 0; i + 1 < folders.size(); ++i) folders[i] = system_path(folders[i]);
     return folders;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
     const std::string& id = arguments[1];
     if (id.find('/') != std::string::npos)
         return fail("Unable to find application named '" + id + "'");
-    for (const std::string& folder : computer::ffi::installed_application_folders()) {
+    const char* home = std::getenv("HOME");
+    for (const std::string& folder : computer::ffi::installed_application_folders(
+             home ? std::optional<std::string>(home) : std::nullopt)) {
         std::string path = folder + "/" + id + ".desktop";
         if (::access(path.c_str(), R_OK) != 0) continue;
         std::vector<std::string> words = words_of(exec_line(path));
