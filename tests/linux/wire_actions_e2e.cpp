@@ -122,6 +122,8 @@ TEST_F(WireActions, BatchOfStepsEndsWithOneFreshState) {
 TEST_F(WireActions, BackgroundInputThatWouldBePostedIsRefusedWithTheRetryHint) {
     const std::string refused =
         "background input is not available on this desktop; retry with foreground: true";
+    // Points are in the screenshot's pixels: a state with one comes first.
+    ASSERT_TRUE(helper_.get_state({{"app", kApp}, {"screenshot", true}}, session_).is_object());
     Json click = tool("computer_click", {{"x", 700}, {"y", 400}});
     ASSERT_EQ(click["ok"], false) << click.dump().substr(0, 300);
     EXPECT_NE(click["error"].get<std::string>().find(refused), std::string::npos) << click.dump();
