@@ -229,9 +229,10 @@ Rect Panel::frame() const {
 }
 
 void Panel::set_frame(Rect frame, bool display) {
+    // The panels' event thread draws from the same data, under the display's lock.
+    XLock lock;
     data_->frame = frame;
     if (data_->window == 0) return;
-    XLock lock;
     XRectangle r = x_rect(frame);
     XMoveResizeWindow(x_display(), data_->window, r.x, r.y, r.width, r.height);
     if (data_->settings.ignores_mouse_events) shape_outline(x_display(), *data_);
@@ -240,17 +241,17 @@ void Panel::set_frame(Rect frame, bool display) {
 }
 
 void Panel::order_front_regardless() {
+    XLock lock;
     data_->visible = true;
     if (data_->window == 0) return;
-    XLock lock;
     XMapRaised(x_display(), data_->window);
     draw(x_display(), *data_);
 }
 
 void Panel::order_out() {
+    XLock lock;
     data_->visible = false;
     if (data_->window == 0) return;
-    XLock lock;
     XUnmapWindow(x_display(), data_->window);
     XFlush(x_display());
 }
@@ -260,6 +261,7 @@ bool Panel::is_visible() const {
 }
 
 PanelControl Panel::add_label(std::string_view text, Rect frame, const LabelStyle& style) {
+    XLock lock;
     Control c;
     c.id = data_->controls.size() + 1;
     c.text = std::string(text);
@@ -270,16 +272,17 @@ PanelControl Panel::add_label(std::string_view text, Rect frame, const LabelStyl
 }
 
 void Panel::set_label_text(PanelControl label, std::string_view text) {
+    XLock lock;
     for (Control& c : data_->controls) {
         if (c.id == label.id) c.text = std::string(text);
     }
     if (data_->window == 0 || !data_->visible) return;
-    XLock lock;
     draw(x_display(), *data_);
 }
 
 PanelControl Panel::add_button(std::string_view title, Rect frame, const ObjcObject& target,
                                std::string_view selector) {
+    XLock lock;
     Control c;
     c.id = data_->controls.size() + 1;
     c.button = true;
