@@ -1,7 +1,9 @@
-// Application bundles on disk and the executable of a process.
+// Application bundles on disk, where the platform keeps them, and the executable of a process.
 //
-// A bundle is a folder ("Name.app") whose Contents/Info.plist describes it; the calls read
-// the file system afresh each time. Safe on any thread.
+// On a Mac a bundle is a folder ("Name.app") whose Contents/Info.plist describes it; another
+// platform maps its own application descriptions onto the same calls (its bundle identifier
+// and information keys). The calls read the file system afresh each time. Safe on any
+// thread.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "computer/ffi/cf.h"
 
@@ -27,5 +30,15 @@ Cf bundle_info_value(CfRef bundle, std::string_view key);
 // The path of the executable the process `pid` runs, as bytes (at most 4096); absent when the
 // process is unknown.
 std::optional<std::string> process_executable_path(pid_t pid);
+
+// The bundle the process `pid` runs from (on a Mac the ".app" holding its executable); absent
+// for a process that belongs to no application.
+std::optional<std::string> process_bundle_path(pid_t pid);
+
+// The folders installed applications are looked for in, in order, for the user whose home
+// folder is `home` (unknown: absent), and the extension of an application bundle's name in
+// them ("app" on a Mac).
+std::vector<std::string> installed_application_folders(const std::optional<std::string>& home);
+std::string_view application_bundle_extension();
 
 }  // namespace computer::ffi

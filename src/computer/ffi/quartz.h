@@ -66,6 +66,12 @@ void event_set_location(CfRef event, Point at);
 void post_event_hid(CfRef event);
 // Background delivery to one process.
 void post_event_to_pid(pid_t pid, CfRef event);
+// Whether this desktop delivers events to one process at all. Where it does not, input that
+// would have to be posted in the background fails with this message instead of reporting
+// events that were never sent.
+bool can_post_to_pid();
+inline constexpr std::string_view kBackgroundInputUnavailable =
+    "background input is not available on this desktop; retry with foreground: true";
 
 // Seconds since the last input event of any kind reached the system, the person's and posted
 // ones alike (this process's own included).

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "common/child_process.h"
-#include "common/utf8.h"
 #include "computer/ffi/bundle.h"
 #include "computer/ffi/cf.h"
 #include "computer/ffi/system_tools.h"
@@ -26,15 +25,6 @@ std::optional<std::string> bundle_name(computer::ffi::CfRef bundle, std::string_
     std::optional<std::string> text = computer::ffi::cf_string(value.get());
     if (!text || text->empty()) return std::nullopt;
     return text;
-}
-
-std::vector<std::string> installed_app_folders() {
-    std::vector<std::string> folders = application_folders(config::user_home());
-    // The system's folders live under the desktop's root here; the home folder is the user's.
-    for (std::size_t i = 0; i + 1 < folders.size(); ++i) {
-        folders[i] = computer::ffi::system_path(folders[i]);
-    }
-    return folders;
 }
 
 std::optional<InstalledApp> ask_spotlight(std::string_view query) {
@@ -58,12 +48,9 @@ std::optional<BundleNames> bundle_info(const std::string& path) {
 }
 
 std::optional<ProcessApp> app_for_pid(pid_t pid) {
-    std::optional<std::string> bytes = computer::ffi::process_executable_path(pid);
-    if (!bytes || bytes->empty()) return std::nullopt;
-    const std::string path = common::decode_lossy(*bytes);
-    std::optional<std::string_view> bundle_path = bundle_path_of_executable(path);
+    std::optional<std::string> bundle_path = computer::ffi::process_bundle_path(pid);
     if (!bundle_path) return std::nullopt;
-    std::optional<BundleNames> bundle = bundle_info(std::string(*bundle_path));
+    std::optional<BundleNames> bundle = bundle_info(*bundle_path);
     if (!bundle) return std::nullopt;
     ProcessApp app{std::move(bundle->bundle_id), {}};
     if (bundle->name) app.aliases.push_back(std::move(*bundle->name));
@@ -108,7 +95,10 @@ common::Result<std::optional<AppInfo>> resolve_app(std::string_view app) {
 
 std::optional<InstalledApp> find_installed_app(std::string_view app) {
     std::string_view query = trim_query(app);
-    if (auto found = find_in_folders(installed_app_folders(), query, bundle_info)) return found;
+    if (auto found =
+            find_in_folders(computer::ffi::installed_application_folders(config::user_home()),
+                            query, bundle_info, computer::ffi::application_bundle_extension()))
+        return found;
     if (!spotlight_may_answer(query)) return std::nullopt;
     return ask_spotlight(query);
 }

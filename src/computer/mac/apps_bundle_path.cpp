@@ -19,15 +19,6 @@ std::optional<std::size_t> extension_dot(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string_view> bundle_path_of_executable(std::string_view executable) {
-    constexpr std::string_view kWithContents = ".app/Contents/";
-    constexpr std::string_view kBundle = ".app/";
-    std::size_t at = executable.rfind(kWithContents);
-    if (at == std::string_view::npos) at = executable.rfind(kBundle);
-    if (at == std::string_view::npos) return std::nullopt;
-    return executable.substr(0, at + std::string_view(".app").size());
-}
-
 std::string_view file_stem(std::string_view path) {
     std::string_view name = last_component(path);
     if (auto dot = extension_dot(name)) return name.substr(0, *dot);

@@ -1,6 +1,6 @@
-// Where an application bundle sits in a path: the rule that maps a process's executable to
-// the bundle that holds it, and the file stem that becomes one of the application's names.
-// Pure functions on path text; no state.
+// The parts of an application bundle's path the helper reads: the file stem that becomes one
+// of the application's names, and the extension that marks a bundle. Pure functions on path
+// text; no state.
 #pragma once
 
 #include <optional>
@@ -8,12 +8,6 @@
 #include <string_view>
 
 namespace computer::mac {
-
-// The bundle holding `executable`: the path up to and including the ".app" of the last
-// ".app/Contents/" or, failing that, of the last ".app/". Taking the last occurrence makes
-// an application nested inside another bundle resolve to the inner bundle. Absent when the
-// path holds neither (a command-line tool).
-std::optional<std::string_view> bundle_path_of_executable(std::string_view executable);
 
 // The last component of `path` without its extension ("/A/Foo.app" -> "Foo"). A name whose
 // only dot leads it has no extension (".app" -> ".app"). Empty for a path ending in "/".

@@ -50,21 +50,12 @@ std::optional<InstalledApp> match_entry(const std::string& path, std::string_vie
 
 }  // namespace
 
-std::vector<std::string> application_folders(const std::optional<std::string>& home) {
-    return {
-        "/Applications",
-        "/Applications/Utilities",
-        "/System/Applications",
-        "/System/Applications/Utilities",
-        home ? join(*home, "Applications") : std::string("Applications"),
-    };
-}
-
 std::optional<InstalledApp> find_in_folders(const std::vector<std::string>& folders,
-                                            std::string_view query, const BundleReader& read) {
+                                            std::string_view query, const BundleReader& read,
+                                            std::string_view extension) {
     for (const std::string& folder : folders) {
         for (const std::string& name : entry_names(folder)) {
-            if (file_extension(name) != "app") continue;
+            if (file_extension(name) != extension) continue;
             if (auto found = match_entry(join(folder, name), query, read)) return found;
         }
     }

@@ -19,17 +19,14 @@ namespace computer::mac {
 
 using BundleReader = std::function<std::optional<BundleNames>(const std::string& path)>;
 
-// The five folders in search order: /Applications, /Applications/Utilities,
-// /System/Applications, /System/Applications/Utilities, and "Applications" inside `home`
-// (relative to the current directory when the home directory is unknown).
-std::vector<std::string> application_folders(const std::optional<std::string>& home);
-
 // The first direct entry of `folders`, in folder order and then listing order, whose
 // extension is exactly "app" and whose identifier, file stem or name (the bundle's name,
 // else the stem) equals `query` under `eq_ignore_ascii_case`. Unreadable folders and
 // entries, and bundles without identifier, are skipped.
+// A platform whose bundles have another extension names it as `extension`.
 std::optional<InstalledApp> find_in_folders(const std::vector<std::string>& folders,
-                                            std::string_view query, const BundleReader& read);
+                                            std::string_view query, const BundleReader& read,
+                                            std::string_view extension = "app");
 
 // Whether Spotlight may be asked about `query`: it holds a "." and neither a space nor an
 // apostrophe, so it can be quoted inside the Spotlight query.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "computer/ffi/quartz.h"
 #include "computer/mac/deliver_event.h"
 #include "computer/mac/hit_test.h"
 
@@ -68,6 +69,9 @@ common::Status click_at(pid_t pid, std::string_view button, std::uint32_t count,
         return common::fail("button must be left, right or middle, not `" + std::string(button) +
                             "`");
     }
+    if (!foreground && !ffi::can_post_to_pid()) {
+        return common::fail(std::string(ffi::kBackgroundInputUnavailable));
+    }
     ffi::Cf source = ffi::event_source_new();
     if (foreground) {
         TRY(hit_test(pid, at));
@@ -111,6 +115,9 @@ common::Status scroll_at(pid_t pid, std::string_view direction, std::int32_t amo
     if (!lines) {
         return common::fail("direction must be up, down, left or right, not `" +
                             std::string(direction) + "`");
+    }
+    if (!foreground && !ffi::can_post_to_pid()) {
+        return common::fail(std::string(ffi::kBackgroundInputUnavailable));
     }
     if (foreground) TRY(hit_test(pid, at));
     ffi::Cf source = ffi::event_source_new();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/json.h"
+#include "computer/ffi/quartz.h"
 #include "computer/keys/parse.h"
 #include "computer/keys/system_shortcut.h"
 #include "computer/mac/key_input.h"
@@ -56,14 +57,17 @@ std::optional<std::string> press_through_accessibility(const ToolRun& run,
     return std::nullopt;
 }
 
-std::string press_in_background(const ToolRun& run, const std::string& key_text,
-                                const std::vector<keys::Combo>& combos) {
+common::Result<std::string> press_in_background(const ToolRun& run, const std::string& key_text,
+                                                const std::vector<keys::Combo>& combos) {
     std::vector<std::string> done;
     bool sent_key_events = false;
     for (const keys::Combo& combo : combos) {
         if (std::optional<std::string> what = press_through_accessibility(run, combo)) {
             done.push_back(std::move(*what));
             continue;
+        }
+        if (!ffi::can_post_to_pid()) {
+            return common::fail(std::string(ffi::kBackgroundInputUnavailable));
         }
         press_combo(run.pid(), combo.flags, combo.key_code, false, run.input());
         sent_key_events = true;

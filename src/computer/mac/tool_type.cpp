@@ -7,6 +7,7 @@
 #include "common/json.h"
 #include "common/utf8.h"
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/quartz.h"
 #include "computer/keys/parse.h"
 #include "computer/mac/ax_click.h"
 #include "computer/mac/key_input.h"
@@ -58,6 +59,9 @@ common::Result<TypeRequest> read_request(const ToolRun& run) {
 
 // Presses one of the fixed key strings ("return", "delete", "cmd+a delete").
 common::Status press_keys(const ToolRun& run, std::string_view key_text, bool foreground) {
+    if (!foreground && !ffi::can_post_to_pid()) {
+        return common::fail(std::string(ffi::kBackgroundInputUnavailable));
+    }
     const std::vector<keys::Combo> combos = TRY(keys::parse(key_text));
     press_combos(run.pid(), combos, foreground, run.input());
     return {};
@@ -144,6 +148,9 @@ common::Status clear_for_keys(const ToolRun& run) {
 }
 
 common::Result<std::string> type_as_key_events(const ToolRun& run, const TypeRequest& request) {
+    if (!run.foreground && !ffi::can_post_to_pid()) {
+        return common::fail(std::string(ffi::kBackgroundInputUnavailable));
+    }
     if (run.foreground) TRY(run.bring_to_front());
     TRY(focus_for_keys(run, request));
     if (request.clear) TRY(clear_for_keys(run));

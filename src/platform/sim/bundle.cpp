@@ -8,7 +8,10 @@
 #include <cerrno>
 
 #include "common/file_descriptor.h"
+#include "common/utf8.h"
+#include "computer/ffi/system_tools.h"
 
+#include "platform/sim/app_bundles.h"
 #include "platform/sim/cf_object.h"
 #include "platform/sim/plist.h"
 #include "sim/client/call.h"
@@ -79,6 +82,26 @@ std::optional<std::string> process_executable_path(pid_t pid) {
     ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
     if (n <= 0) return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::optional<std::string> process_bundle_path(pid_t pid) {
+    std::optional<std::string> bytes = process_executable_path(pid);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    const std::string path = common::decode_lossy(*bytes);
+    std::optional<std::string_view> bundle = bundle_path_of_executable(path);
+    if (!bundle) return std::nullopt;
+    return std::string(*bundle);
+}
+
+std::vector<std::string> installed_application_folders(const std::optional<std::string>& home) {
+    std::vector<std::string> folders = application_folders(home);
+    // The system's folders live under the desktop's root here; the home folder is the user's.
+    for (std::size_t i = 0; i + 1 < folders.size(); ++i) folders[i] = system_path(folders[i]);
+    return folders;
+}
+
+std::string_view application_bundle_extension() {
+    return "app";
 }
 
 }  // namespace computer::ffi

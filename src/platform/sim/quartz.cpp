@@ -155,6 +155,10 @@ void post_event_to_pid(pid_t pid, CfRef event) {
     post(Json{{"mode", "pid"}, {"pid", pid}}, event);
 }
 
+bool can_post_to_pid() {
+    return true;
+}
+
 double seconds_since_last_input() {
     client::Reply r = client::call(Json{{"op", "cg.idle"}});
     // Without a desktop nobody is at the keyboard.

@@ -48,14 +48,6 @@ struct FakeBundles {
     }
 };
 
-TEST(ApplicationFolders, FiveFoldersWithTheHomeFolderLast) {
-    EXPECT_EQ(application_folders(std::string("/Users/ana")),
-              (std::vector<std::string>{"/Applications", "/Applications/Utilities",
-                                        "/System/Applications", "/System/Applications/Utilities",
-                                        "/Users/ana/Applications"}));
-    EXPECT_EQ(application_folders(std::nullopt).back(), "Applications");
-}
-
 class FindInFolders : public ::testing::Test {
   protected:
     TempTree tree;

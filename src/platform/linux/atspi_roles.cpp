@@ -1,0 +1,162 @@
+#include "platform/linux/atspi_roles.h"
+
+#include <array>
+#include <utility>
+
+namespace platform::linux_desktop {
+
+namespace {
+
+struct RoleRow {
+    std::string_view name;
+    std::string_view role;
+    std::string_view subrole;  // empty: none
+};
+
+constexpr std::array<RoleRow, 62> kRoles = {{
+    {"push button", "AXButton", ""},
+    {"button", "AXButton", ""},
+    {"push button menu", "AXMenuButton", ""},
+    {"switch", "AXCheckBox", "AXSwitch"},
+    {"check box", "AXCheckBox", ""},
+    {"radio button", "AXRadioButton", ""},
+    {"password text", "AXTextField", "AXSecureTextField"},
+    {"terminal", "AXTextArea", ""},
+    {"document text", "AXTextArea", ""},
+    {"label", "AXStaticText", ""},
+    {"static", "AXStaticText", ""},
+    {"caption", "AXStaticText", ""},
+    {"accelerator label", "AXStaticText", ""},
+    {"paragraph", "AXStaticText", ""},
+    {"heading", "AXHeading", ""},
+    {"link", "AXLink", ""},
+    {"slider", "AXSlider", ""},
+    {"scroll bar", "AXScrollBar", ""},
+    {"scroll pane", "AXScrollArea", ""},
+    {"split pane", "AXSplitGroup", ""},
+    {"menu bar", "AXMenuBar", ""},
+    {"menu", "AXMenuItem", ""},
+    {"popup menu", "AXMenu", ""},
+    {"menu item", "AXMenuItem", ""},
+    {"check menu item", "AXMenuItem", ""},
+    {"radio menu item", "AXMenuItem", ""},
+    {"tearoff menu item", "AXMenuItem", ""},
+    {"page tab list", "AXTabGroup", ""},
+    {"page tab", "AXRadioButton", "AXTabButton"},
+    {"list", "AXList", ""},
+    {"list box", "AXList", ""},
+    {"list item", "AXRow", ""},
+    {"table", "AXTable", ""},
+    {"tree", "AXOutline", ""},
+    {"tree table", "AXOutline", ""},
+    {"table row", "AXRow", ""},
+    {"tree item", "AXRow", ""},
+    {"table cell", "AXCell", ""},
+    {"column header", "AXCell", ""},
+    {"table column header", "AXCell", ""},
+    {"row header", "AXCell", ""},
+    {"frame", "AXWindow", "AXStandardWindow"},
+    {"window", "AXWindow", "AXStandardWindow"},
+    {"dialog", "AXWindow", "AXDialog"},
+    {"alert", "AXWindow", "AXDialog"},
+    {"file chooser", "AXWindow", "AXDialog"},
+    {"color chooser", "AXWindow", "AXDialog"},
+    {"font chooser", "AXWindow", "AXDialog"},
+    {"tool bar", "AXToolbar", ""},
+    {"progress bar", "AXProgressIndicator", ""},
+    {"level bar", "AXLevelIndicator", ""},
+    {"image", "AXImage", ""},
+    {"icon", "AXImage", ""},
+    {"animation", "AXImage", ""},
+    {"document web", "AXWebArea", ""},
+    {"document frame", "AXWebArea", ""},
+    {"application", "AXApplication", ""},
+    {"date editor", "AXDateField", ""},
+    {"tool tip", "AXHelpTag", ""},
+    {"separator", "AXSplitter", ""},
+    {"calendar", "AXGroup", ""},
+    {"status bar", "AXGroup", ""},
+}};
+
+// Containers the walk passes through.
+constexpr std::array<std::string_view, 20> kGroups = {
+    "panel",          "filler",       "section",          "grouping",
+    "form",           "layered pane", "root pane",        "glass pane",
+    "internal frame", "viewport",     "redundant object", "embedded",
+    "info bar",       "notification", "block quote",      "article",
+    "landmark",       "drawing area", "canvas",           "option pane",
+};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kActions = {{
+    {"click", "AXPress"},
+    {"press", "AXPress"},
+    {"push", "AXPress"},
+    {"activate", "AXPress"},
+    {"toggle", "AXPress"},
+    {"jump", "AXPress"},
+    {"expand or contract", "AXPress"},
+    {"menu", "AXShowMenu"},
+    {"popup", "AXShowMenu"},
+    {"showmenu", "AXShowMenu"},
+}};
+
+AxRole text_entry_role(const StateSet& states) {
+    if (states.has(AtspiState::multi_line)) return {"AXTextArea", std::nullopt};
+    return {"AXTextField", std::nullopt};
+}
+
+}  // namespace
+
+StateSet::StateSet(const std::vector<std::uint32_t>& words) {
+    if (!words.empty()) bits_ = words[0];
+    if (words.size() > 1) bits_ |= std::uint64_t(words[1]) << 32;
+}
+
+bool StateSet::has(AtspiState state) const {
+    return (bits_ >> static_cast<unsigned>(state)) & 1u;
+}
+
+AxRole ax_role_of(std::string_view name, const StateSet& states) {
+    if (name == "text" || name == "entry" || name == "editbar" || name == "spin button" ||
+        name == "autocomplete")
+        return text_entry_role(states);
+    if (name == "toggle button") {
+        if (states.has(AtspiState::expandable)) return {"AXDisclosureTriangle", std::nullopt};
+        return {"AXCheckBox", "AXToggle"};
+    }
+    if (name == "combo box") {
+        if (states.has(AtspiState::editable)) return {"AXComboBox", std::nullopt};
+        return {"AXPopUpButton", std::nullopt};
+    }
+    for (const RoleRow& row : kRoles) {
+        if (row.name != name) continue;
+        if (row.subrole.empty()) return {row.role, std::nullopt};
+        return {row.role, row.subrole};
+    }
+    for (std::string_view group : kGroups) {
+        if (group == name) return {"AXGroup", std::nullopt};
+    }
+    return {"AXUnknown", std::nullopt};
+}
+
+bool is_text_role(std::string_view role) {
+    return role == "AXTextField" || role == "AXTextArea" || role == "AXComboBox";
+}
+
+bool is_static_text_role(std::string_view role) {
+    return role == "AXStaticText" || role == "AXHeading";
+}
+
+bool is_checked_role(std::string_view role) {
+    return role == "AXCheckBox" || role == "AXRadioButton";
+}
+
+std::optional<std::string_view> ax_action_of(std::string_view action, std::string_view ax_role) {
+    if (action == "activate" && is_text_role(ax_role)) return "AXConfirm";
+    for (const auto& [name, ax] : kActions) {
+        if (name == action) return ax;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::linux_desktop

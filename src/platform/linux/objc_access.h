@@ -1,0 +1,33 @@
+// The insides of run-time classes and objects, for the panels' button targets. Private to
+// platform/linux.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "computer/ffi/appkit.h"
+
+namespace computer::ffi {
+
+struct ObjcClassData {
+    std::string name;
+    std::vector<ObjcMethod> methods;
+};
+
+struct ObjcObjectData {
+    const ObjcClassData* cls = nullptr;
+};
+
+struct ObjcAccess {
+    static const ObjcClassData* data(const ObjcClass& c) { return c.data_; }
+    static ObjcClass make_class(const ObjcClassData* d) { return ObjcClass(d); }
+    static const std::shared_ptr<ObjcObjectData>& data(const ObjcObject& o) { return o.data_; }
+    static ObjcObject make_object(std::shared_ptr<ObjcObjectData> d) {
+        ObjcObject o;
+        o.data_ = std::move(d);
+        return o;
+    }
+};
+
+}  // namespace computer::ffi

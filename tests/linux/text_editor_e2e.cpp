@@ -1,0 +1,71 @@
+// A second real application, of another kind: the Mousepad text editor, its multi-line text
+// area and its menus, through the helper's wire and the platform calls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "computer/ffi/accessibility.h"
+#include "computer/mac/apps.h"
+#include "support/helper_process.h"
+
+namespace {
+
+namespace ffi = computer::ffi;
+using common::Json;
+
+constexpr const char* kEditor = "org.xfce.mousepad";
+
+// The editor's process, waited for while it starts.
+pid_t editor_pid() {
+    for (int i = 0; i < 100; ++i) {
+        for (const computer::mac::AppInfo& app : computer::mac::running_apps())
+            if (app.bundle_id == kEditor) return app.pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+ffi::Cf first_of_role(ffi::CfRef element, std::string_view role, int depth = 0) {
+    if (ffi::copy_string_attr(element, "AXRole") == role) return ffi::Cf::retain(element);
+    auto children = ffi::ax_copy_attribute(element, "AXChildren");
+    if (!children || depth > 40) return {};
+    for (ffi::CfRef child : ffi::cf_array_items(children->get()))
+        if (ffi::Cf found = first_of_role(child, role, depth + 1)) return found;
+    return {};
+}
+
+TEST(TextEditor, TreeShowsItsMenusAndTextArea) {
+    ASSERT_NE(editor_pid(), 0) << "Mousepad is not running";
+    test_support::HelperProcess helper({});
+    Json state = helper.get_state({{"app", "Mousepad"}, {"screenshot", false}});
+    ASSERT_TRUE(state.is_object()) << state.dump();
+    const std::string tree = state["tree"].get<std::string>();
+    EXPECT_NE(tree.find("menuitem \"File\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("textarea value=\""), std::string::npos) << tree;
+    EXPECT_NE(state["window"]["title"].get<std::string>().find("Mousepad"), std::string::npos);
+}
+
+TEST(TextEditor, MultiLineTextIsWrittenAndReadBack) {
+    const pid_t pid = editor_pid();
+    ASSERT_NE(pid, 0);
+    ffi::Cf app = ffi::ax_application_element(pid);
+    auto window = ffi::ax_copy_attribute(app.get(), "AXFocusedWindow");
+    ASSERT_TRUE(window.has_value());
+    ffi::Cf area = first_of_role(window->get(), "AXTextArea");
+    ASSERT_TRUE(area);
+    ASSERT_EQ(ffi::ax_set_attribute(area.get(), "AXValue",
+                                    ffi::make_cf_string("first line\nsecond").get()),
+              ffi::kAxSuccess);
+    EXPECT_EQ(ffi::copy_string_attr(area.get(), "AXValue"), "first line\nsecond");
+    // The cursor after "first", then text inserted there.
+    ASSERT_EQ(
+        ffi::ax_set_attribute(area.get(), "AXSelectedTextRange", ffi::make_ax_range({5, 0}).get()),
+        ffi::kAxSuccess);
+    ASSERT_EQ(
+        ffi::ax_set_attribute(area.get(), "AXSelectedText", ffi::make_cf_string(" (edited)").get()),
+        ffi::kAxSuccess);
+    EXPECT_EQ(ffi::copy_string_attr(area.get(), "AXValue"), "first (edited) line\nsecond");
+}
+
+}  // namespace
