@@ -54,9 +54,14 @@ const std::string kStopped =
 
 TEST_F(ToolCallsThroughTheHelper, StopRefusesEveryToolOfTheTurnBeforeAnythingIsRead) {
     look();
+    const std::uint64_t pressed = helper_.mark();
     ASSERT_TRUE(helper_.press_stop());
-    // The press hides the panel at once; give the desktop a moment to log it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The press hides the panel at once; wait until the desktop has logged it.
+    const auto hidden_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (helper_.log_of("panel_hidden", pressed).empty() &&
+           std::chrono::steady_clock::now() < hidden_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(helper_.log_of("panel_hidden", pressed).empty());
     const std::uint64_t mark = helper_.mark();
     const std::vector<std::pair<std::string, Json>> calls = {
         {"computer_get_state", {{"app", "Forms"}}},
