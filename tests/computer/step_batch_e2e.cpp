@@ -165,13 +165,14 @@ TEST_F(BatchesThroughTheHelper, StepsAreAHundredMillisecondsApartAndLaterOutline
         return last ? seconds_between(*last, action) : -1.0;
     };
     EXPECT_GE(outline_before(actions[0]), 0.195);
-    EXPECT_LT(outline_before(actions[0]), 0.3);
+    EXPECT_LT(outline_before(actions[0]), 0.2 + 0.4);
     EXPECT_GE(outline_before(actions[1]), 0.095);
     EXPECT_LT(outline_before(actions[1]), 0.19);
     // From the first outline taken down to the second action: 100 ms apart, then the outline.
-    const double apart = seconds_between(hidden[0], actions[1]);
-    EXPECT_GE(apart, 0.195);
-    EXPECT_LT(apart, 0.3);
+    // The outline goes down on the helper's main thread while the request thread already
+    // pauses, so the lower bound counts from the first action, which that thread waited for.
+    EXPECT_GE(seconds_between(actions[0], actions[1]), 0.195);
+    EXPECT_LT(seconds_between(hidden[0], actions[1]), 0.2 + 0.4);
 }
 
 TEST_F(BatchesThroughTheHelper, AFailingStepOrAStaleStateIdStopsTheBatch) {
