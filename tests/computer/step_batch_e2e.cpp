@@ -95,7 +95,9 @@ TEST_F(BatchesThroughTheHelper, WaitsAreCappedAtTenSeconds) {
     EXPECT_EQ(answer["steps"], Json::array({"waited 10000ms", "waited 500ms", "waited 0ms"}));
     // The waits, 2 × 100 ms between steps and 350 ms before the capture.
     EXPECT_GE(helper_.took().count(), 10000 + 500 + 200 + 350);
-    EXPECT_LT(helper_.took().count(), 10000 + 500 + 200 + 350 + 1000);
+    // Exact on a manual clock in tool_flow_itest.cpp; here a loaded machine's margin, far
+    // below the minute an uncapped wait would take.
+    EXPECT_LT(helper_.took().count(), 10000 + 500 + 200 + 350 + 4000);
 }
 
 TEST_F(BatchesThroughTheHelper, StopDuringALongWaitEndsTheBatchWithinASlice) {
@@ -108,7 +110,12 @@ TEST_F(BatchesThroughTheHelper, StopDuringALongWaitEndsTheBatchWithinASlice) {
                                              {{"tool", "computer_wait"}, {"args", {{"ms", 8000}}}},
                                              click_save()})));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Once the first step's save is seen, the batch is on its way into the wait.
+    const auto saved_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (saves(mark) == 0 && std::chrono::steady_clock::now() < saved_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(saves(mark), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(helper_.press_stop());
     const Json result = answer.get();
     EXPECT_EQ(result["steps"], Json::array({"performed AXPress on"}));
@@ -116,7 +123,9 @@ TEST_F(BatchesThroughTheHelper, StopDuringALongWaitEndsTheBatchWithinASlice) {
               "step 2: stopped_by_user: the person pressed Stop on their screen");
     EXPECT_TRUE(result.contains("tree"));
     EXPECT_EQ(saves(mark), 1u);
-    // From the press to the first read of the final capture: at most one slice, then 350 ms.
+    // From the press to the first read of the final capture: at most one slice, then 350 ms
+    // (exact on a manual clock in tool_flow_itest.cpp). The upper bound is a loaded machine's
+    // margin; a Stop that was not seen would run out the remaining seconds of the wait.
     const std::vector<Json> log = helper_.log(mark);
     auto press = std::ranges::find_if(
         log, [](const Json& e) { return e.value("kind", "") == "panel_click"; });
@@ -126,7 +135,7 @@ TEST_F(BatchesThroughTheHelper, StopDuringALongWaitEndsTheBatchWithinASlice) {
     ASSERT_NE(capture, log.end());
     const double after = seconds_between(*press, *capture);
     EXPECT_GE(after, 0.35);
-    EXPECT_LT(after, 0.35 + 0.1 + 0.1);
+    EXPECT_LT(after, 0.35 + 0.1 + 1.5);
 }
 
 TEST_F(BatchesThroughTheHelper, StepsAreAHundredMillisecondsApartAndLaterOutlinesShorter) {
@@ -156,13 +165,14 @@ TEST_F(BatchesThroughTheHelper, StepsAreAHundredMillisecondsApartAndLaterOutline
         return last ? seconds_between(*last, action) : -1.0;
     };
     EXPECT_GE(outline_before(actions[0]), 0.195);
-    EXPECT_LT(outline_before(actions[0]), 0.3);
+    EXPECT_LT(outline_before(actions[0]), 0.2 + 0.4);
     EXPECT_GE(outline_before(actions[1]), 0.095);
     EXPECT_LT(outline_before(actions[1]), 0.19);
     // From the first outline taken down to the second action: 100 ms apart, then the outline.
-    const double apart = seconds_between(hidden[0], actions[1]);
-    EXPECT_GE(apart, 0.195);
-    EXPECT_LT(apart, 0.3);
+    // The outline goes down on the helper's main thread while the request thread already
+    // pauses, so the lower bound counts from the first action, which that thread waited for.
+    EXPECT_GE(seconds_between(actions[0], actions[1]), 0.195);
+    EXPECT_LT(seconds_between(hidden[0], actions[1]), 0.2 + 0.4);
 }
 
 TEST_F(BatchesThroughTheHelper, AFailingStepOrAStaleStateIdStopsTheBatch) {

@@ -54,9 +54,14 @@ const std::string kStopped =
 
 TEST_F(ToolCallsThroughTheHelper, StopRefusesEveryToolOfTheTurnBeforeAnythingIsRead) {
     look();
+    const std::uint64_t pressed = helper_.mark();
     ASSERT_TRUE(helper_.press_stop());
-    // The press hides the panel at once; give the desktop a moment to log it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The press hides the panel at once; wait until the desktop has logged it.
+    const auto hidden_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (helper_.log_of("panel_hidden", pressed).empty() &&
+           std::chrono::steady_clock::now() < hidden_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(helper_.log_of("panel_hidden", pressed).empty());
     const std::uint64_t mark = helper_.mark();
     const std::vector<std::pair<std::string, Json>> calls = {
         {"computer_get_state", {{"app", "Forms"}}},
@@ -167,14 +172,17 @@ TEST_F(ToolCallsThroughTheHelper, AnActionIsOutlinedForTwoHundredMillisecondsAnd
     ASSERT_NE(hidden, log.end());
     const double outlined = seconds_between(*shown, *action);
     EXPECT_GE(outlined, 0.195);
-    EXPECT_LT(outlined, 0.3);
+    EXPECT_LT(outlined, 0.2 + 0.4);
     // The capture that answers the click starts 350 ms after the outline was taken down.
+    // The outline goes down on the helper's main thread while the request thread already
+    // pauses, so the pause is measured from the action, which the request thread waited for;
+    // the upper bound, from the outline's end, leaves a loaded machine its margin (exact on a
+    // manual clock in tool_flow_itest.cpp).
     auto capture = std::find_if(hidden, log.end(),
                                 [](const Json& e) { return e.value("kind", "") == "read"; });
     ASSERT_NE(capture, log.end());
-    const double settled = seconds_between(*hidden, *capture);
-    EXPECT_GE(settled, 0.34);
-    EXPECT_LT(settled, 0.45);
+    EXPECT_GE(seconds_between(*action, *capture), 0.345);
+    EXPECT_LT(seconds_between(*hidden, *capture), 0.35 + 0.4);
 }
 
 TEST_F(ToolCallsThroughTheHelper, APointIsOutlinedByATwentyEightPointSquare) {
@@ -204,7 +212,9 @@ TEST_F(ToolCallsThroughTheHelper, WithoutReturnStateNothingIsCapturedAfterTheAct
     EXPECT_EQ(answer, (Json{{"done",
                              "pressed tab; key events went to the app in the background: if "
                              "nothing changed, retry with foreground: true"}}));
-    EXPECT_LT(helper_.took().count(), 300);
+    // No pause and no capture: at once (exact on a manual clock in tool_flow_itest.cpp), with
+    // a loaded machine's margin; the log below shows that nothing was read.
+    EXPECT_LT(helper_.took().count(), 1000);
     // The key went out, and after it the helper read nothing more.
     const std::vector<Json> seen = work(mark);
     auto last_key = std::ranges::find_if(

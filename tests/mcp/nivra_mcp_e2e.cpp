@@ -89,6 +89,16 @@ class Session {
         }
         return requests;
     }
+    // Whether the stand-in has received `count` requests within `timeout`: the server hands a
+    // call to its child in its own time, so a test that needs the call running waits for it.
+    bool helper_received(std::size_t count, std::chrono::milliseconds timeout = 10s) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (helper_requests().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
     int children_started() const {
         std::ifstream log(log_path());
         int started = 0;
@@ -340,6 +350,7 @@ TEST(McpCancellation, CancelledCallsAreNotAnswered) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.ask(request(12, "ping")), parse(R"({"id":12,"jsonrpc":"2.0","result":{}})"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "ping waited for the call";
+    ASSERT_TRUE(session.helper_received(1));  // the scroll is running in the child
     mcp.send({{"jsonrpc", "2.0"},
               {"method", "notifications/cancelled"},
               {"params", {{"requestId", 10}}}});
@@ -360,7 +371,7 @@ TEST(McpClientGone, EndOfInputAnswersTheRunningCallAndDropsTheQueuedOnes) {
     McpProcess& mcp = session.process();
     mcp.send(request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})));  // 1 s
     mcp.send(request(2, "tools/call", call_params("computer_click", {{"app", "A"}})));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(session.helper_received(1));  // the scroll is running, the click queued
     mcp.close_input();
     EXPECT_EQ(session.next()["id"], 1);
     EXPECT_FALSE(mcp.read(500ms).has_value());
@@ -379,7 +390,7 @@ TEST(McpClientGone, EndOfInputDuringALongCallEndsTheServerWithoutWaitingForIt) {
     // The stand-in takes a second over a scroll; stopped, it takes as long as we like, longer
     // than the server's grace.
     mcp.send(request(2, "tools/call", call_params("computer_scroll", {{"app", "A"}})));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(session.helper_received(2));  // the scroll is running in the child
     ::kill(helper, SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
     mcp.close_input();

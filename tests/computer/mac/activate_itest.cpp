@@ -87,8 +87,25 @@ class ActivationModels : public ::testing::Test {
         EXPECT_TRUE(window) << app.name;
         const auto started = std::chrono::steady_clock::now();
         activate_app(app, window.get());
+        ended_ = std::chrono::system_clock::now();
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
+    }
+    // Seconds from the desktop's noting `pid` in front to the end of the last `activate`, on
+    // the desktop log's own wall clock: a poll and the 40 ms settle, where waiting on to the
+    // deadline would take a few hundred milliseconds more. It does not count the time the
+    // machine takes to run `open`.
+    double after_in_front(pid_t pid, std::uint64_t since) {
+        // A granted AppKit request comes forward later ("activated"); `open` at once.
+        for (const Json& e : desktop_.log(since))
+            if (e.value("pid", 0) == pid &&
+                (e.value("kind", "") == "activated" ||
+                 (e.value("kind", "") == "activate" && e.value("by", "") == "open" &&
+                  !e.value("refused", false))))
+                return std::chrono::duration<double>(ended_.time_since_epoch()).count() -
+                       e.value("t", 0.0);
+        ADD_FAILURE() << pid << " never came forward";
+        return -1;
     }
     std::vector<Json> opens(std::uint64_t since) {
         std::vector<Json> out;
@@ -98,7 +115,11 @@ class ActivationModels : public ::testing::Test {
     }
 
     test_support::ServedDesktop desktop_{"mac_like.json"};
+    std::chrono::system_clock::time_point ended_;
 };
+
+// The exact pauses are proven on a manual clock in activate_test.cpp; the bounds here on the
+// whole call leave a loaded machine its margin.
 
 TEST_F(ActivationModels, ASlowAppIsWaitedForWithoutTheFallback) {
     const AppInfo sluggish{"Sluggish", "com.example.sluggish", {"Sluggish"}, 603};
@@ -107,7 +128,8 @@ TEST_F(ActivationModels, ASlowAppIsWaitedForWithoutTheFallback) {
     EXPECT_TRUE(is_frontmost(sluggish.pid));
     // 150 ms to come forward, then 40 ms to settle; `open` is due only at about 220 ms.
     EXPECT_GE(took.count(), 150 + 40);
-    EXPECT_LT(took.count(), 400);
+    EXPECT_LT(took.count(), 500);  // the deadline
+    EXPECT_LT(after_in_front(sluggish.pid, mark), 0.025 + 0.04 + 0.135);
     EXPECT_TRUE(opens(mark).empty());
 }
 
@@ -117,7 +139,8 @@ TEST_F(ActivationModels, AnAppThatRefusesAppKitComesForwardThroughTheOneOpen) {
     const auto took = activate(stubborn);
     EXPECT_TRUE(is_frontmost(stubborn.pid));
     EXPECT_GE(took.count(), 220);
-    EXPECT_LT(took.count(), 500);
+    EXPECT_LT(took.count(), 900);  // `open` is a process of its own
+    EXPECT_LT(after_in_front(stubborn.pid, mark), 0.025 + 0.04 + 0.135);
     const std::vector<Json> ran = opens(mark);
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0]["args"], Json::array({"-b", "com.example.stubborn"}));

@@ -25,10 +25,28 @@ constexpr const char* kActive =
     "6s); a foreground action would take their pointer and keyboard, so nothing was done. Do "
     "it in the background, try again later, or ask them";
 
+// The real clock, counting the pauses of the code under test: "passes at once" is no pause at
+// all, however slow the machine.
+class CountingClock final : public common::Clock {
+  public:
+    Monotonic now() const override { return common::real_clock().now(); }
+    Wall wall_now() const override { return common::real_clock().wall_now(); }
+    void sleep_for(std::chrono::nanoseconds duration) override {
+        ++pauses;
+        common::real_clock().sleep_for(duration);
+    }
+
+    int pauses = 0;
+};
+
+// The exact polls and pauses are proven on a manual clock in person_guard_test.cpp; here the
+// bounds on the real clock leave a loaded machine its margin and stay clearly apart from what
+// a faulty guard would take.
 class PersonGuardOnDesktop : public ::testing::Test {
   protected:
     // The guard's answer ("pass" or the message) and how long it took.
     std::pair<std::string, double> guard(std::function<bool()> stopped = [] { return false; }) {
+        clock_.pauses = 0;
         auto start = std::chrono::steady_clock::now();
         common::Status status =
             person_guard(GuardSenses{std::move(stopped), ffi::seconds_since_last_input}, input_);
@@ -42,15 +60,17 @@ class PersonGuardOnDesktop : public ::testing::Test {
     }
 
     test_support::ServedDesktop desktop_{input_testing::kInputScene};
+    CountingClock clock_;
     InputState state_;
-    InputContext input_{common::real_clock(), state_};
+    InputContext input_{clock_, state_};
 };
 
 TEST_F(PersonGuardOnDesktop, LastInputLongEnoughAgoPassesAtOnce) {
     idle(1.6);
     auto [answer, took] = guard();
     EXPECT_EQ(answer, "pass");
-    EXPECT_LT(took, 0.15);
+    EXPECT_EQ(clock_.pauses, 0);
+    EXPECT_LT(took, 1.0);
 }
 
 TEST_F(PersonGuardOnDesktop, RightAfterItsOwnClickTheGuardPasses) {
@@ -59,7 +79,9 @@ TEST_F(PersonGuardOnDesktop, RightAfterItsOwnClickTheGuardPasses) {
     ASSERT_LT(ffi::seconds_since_last_input(), 1.5);  // the system counts our click as input
     auto [answer, took] = guard();
     EXPECT_EQ(answer, "pass");
-    EXPECT_LT(took, 0.15);
+    EXPECT_EQ(clock_.pauses, 0);
+    // Taking our click for the person's would wait until 1.5 s after it.
+    EXPECT_LT(took, 1.0);
 }
 
 TEST_F(PersonGuardOnDesktop, ThePersonsInputAfterOurClickIsNotTakenForOurs) {
@@ -71,7 +93,7 @@ TEST_F(PersonGuardOnDesktop, ThePersonsInputAfterOurClickIsNotTakenForOurs) {
     auto [answer, took] = guard();
     EXPECT_EQ(answer, "pass");
     EXPECT_GT(took, 1.2);
-    EXPECT_LT(took, 2.5);
+    EXPECT_LT(took, 4.5);  // a refusal comes at 6 s
 }
 
 TEST_F(PersonGuardOnDesktop, APersonWhoKeepsUsingTheMacIsRefusedAfterSixSeconds) {
@@ -79,7 +101,7 @@ TEST_F(PersonGuardOnDesktop, APersonWhoKeepsUsingTheMacIsRefusedAfterSixSeconds)
     auto [answer, took] = guard();
     EXPECT_EQ(answer, kActive);
     EXPECT_GT(took, 5.9);
-    EXPECT_LT(took, 6.6);
+    EXPECT_LT(took, 8.0);  // the typing goes on for 10 s
 }
 
 TEST_F(PersonGuardOnDesktop, ThePersonTypingOnThroughOurClickIsNotTakenForUs) {
@@ -96,7 +118,7 @@ TEST_F(PersonGuardOnDesktop, ThePersonTypingOnThroughOurClickIsNotTakenForUs) {
     EXPECT_EQ(answer, "pass");
     EXPECT_GT(took, 2.0);
     EXPECT_GT(since_typing_began, 2 + 1.5 - 0.1);
-    EXPECT_LT(since_typing_began, 2 + 1.5 + 0.5);
+    EXPECT_LT(since_typing_began, 2 + 1.5 + 2.0);    // a refusal comes at 0.5 + 6 s
     EXPECT_EQ(desktop_.log_of("event").size(), 3u);  // the click's events alone were posted
 }
 
@@ -105,7 +127,9 @@ TEST_F(PersonGuardOnDesktop, StopPressedDuringTheWaitEndsItWithinOnePoll) {
         std::filesystem::path(desktop_.root()).parent_path() / "home";
     ui::StopRegistry registry(common::real_clock(), [home] { return home; });
     registry.set_current_activity("session", "turn 1");
-    person_moves();
+    // The person keeps typing, so the guard cannot pass before the press however late it
+    // comes.
+    keep_typing(3, 100);
     std::chrono::steady_clock::time_point pressed_at;
     std::thread press([&] {
         std::this_thread::sleep_for(300ms);
@@ -120,7 +144,7 @@ TEST_F(PersonGuardOnDesktop, StopPressedDuringTheWaitEndsItWithinOnePoll) {
     EXPECT_GT(took, 0.29);
     // The next 200 ms poll sees the Stop; the margin is for a loaded machine, far below the
     // six seconds the guard would otherwise wait.
-    EXPECT_LT(after_press, 0.2 + 0.3);
+    EXPECT_LT(after_press, 0.2 + 0.8);
 }
 
 TEST_F(PersonGuardOnDesktop, ABackgroundActionGoesAheadWhileThePersonIsActive) {
@@ -128,7 +152,8 @@ TEST_F(PersonGuardOnDesktop, ABackgroundActionGoesAheadWhileThePersonIsActive) {
     auto start = std::chrono::steady_clock::now();
     std::uint64_t mark = desktop_.log_mark();
     ASSERT_TRUE(click_at(kNotes, "left", 1, false, {400, 700}, input_));
-    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 0.5);
+    // The guard would wait until the person has been idle for 1.5 s.
+    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.2);
     EXPECT_EQ(desktop_.log_of("event", mark).size(), 2u);
     EXPECT_LT(ffi::seconds_since_last_input(), 1.5);
 }
