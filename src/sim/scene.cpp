@@ -145,18 +145,27 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
     return d;
 }
 
-// Checks every window template of a running app by opening it in a scratch copy.
-Status check_templates(const Model& model, pid_t pid, const Json& source,
-                       const std::string& where) {
+// Checks every window template of a running app by opening it and taking it away again.
+Status check_templates(Model& model, pid_t pid, const Json& source, const std::string& where) {
     const Json* templates =
         source.is_object() && source.contains("templates") ? &source["templates"] : nullptr;
     if (!templates) return {};
-    for (const auto& [name, window] : templates->items()) {
-        Model scratch = model;
-        Result<WindowId> opened = open_window(scratch, pid, window, where + ".templates." + name);
-        if (!opened) return common::fail(opened.error());
-    }
+    for (const auto& [name, window] : templates->items())
+        TRY(check_window(model, pid, window, where + ".templates." + name));
     return {};
+}
+
+// Checks the windows and templates of an app that is not running by launching it and taking
+// it away again.
+Status check_not_running(Model& model, std::size_t index, const Json& source,
+                         const std::string& where) {
+    ModelSavepoint savepoint(model);
+    Result<pid_t> launched = launch_app(model, model.definitions[index], std::nullopt, where);
+    if (!launched) return common::fail(launched.error());
+    savepoint.added_app(*launched);
+    Status checked = check_templates(model, *launched, source, where);
+    savepoint.undo();
+    return checked;
 }
 
 }  // namespace
@@ -210,10 +219,7 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         bool running = false;
         for (auto [index, front] : to_launch) running = running || index == i;
         if (running) continue;
-        Model scratch = model;
-        Result<pid_t> launched = launch_app(scratch, scratch.definitions[i], std::nullopt, where);
-        if (!launched) return common::fail(launched.error());
-        TRY(check_templates(scratch, *launched, (*apps)[i], where));
+        TRY(check_not_running(model, i, (*apps)[i], where));
     }
 
     // The frontmost app: "front" names it, else an app marked frontmost, else the owner of
