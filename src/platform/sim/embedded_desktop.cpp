@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/sim/desktop_availability.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 
@@ -47,7 +48,10 @@ void start_embedded_desktop() {
     remove_stale_folders(parent);
     std::string pattern = parent + "/nivra-sim-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
+        int error = errno;
         std::perror("nivra: the simulated desktop could not start");
+        record_desktop_failure(
+            common::Error::with_errno("the temporary folder " + parent, error).render());
         return;
     }
     std::string folder = pattern;
@@ -60,12 +64,14 @@ void start_embedded_desktop() {
     if (!desktop) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      desktop.error().render().c_str());
+        record_desktop_failure(desktop.error().render());
         return;
     }
     auto server = ::sim::SocketServer::start(**desktop, folder + "/desktop.sock");
     if (!server) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      server.error().render().c_str());
+        record_desktop_failure(server.error().render());
         return;
     }
     // Both live until the process ends; they are never destroyed, since their threads serve

@@ -1,5 +1,6 @@
 #include "sim/client/socket_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -42,6 +43,13 @@ class SocketConnection final : public Connection {
     }
 
     bool broken() const override { return broken_; }
+
+    bool alive() override {
+        if (broken_) return false;
+        pollfd p{fd_.get(), POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) broken_ = true;
+        return !broken_;
+    }
 
   private:
     Reply exchange(const std::string& line, std::uint64_t id, Seconds timeout, bool value_as_text) {
