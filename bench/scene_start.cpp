@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -151,10 +152,13 @@ int main() {
                 [&](const std::string& bin) { return desktop_ready_ms(bin, file); });
     }
 
-    test_support::Scratch scratch;
-    fs::create_directories(scratch.helper_tmp());
-    compare("helper exec to first answer, embedded", subjects, 21,
-            [&](const std::string& bin) { return first_answer_ms(bin, scratch.environment("")); });
+    // Each subject has a temporary folder of its own: a helper that leaves its desktop's
+    // folder behind would otherwise have the other one remove it as it starts.
+    std::map<std::string, test_support::Scratch> scratch;
+    for (const Subject& s : subjects) fs::create_directories(scratch[s.bin_dir].helper_tmp());
+    compare("helper exec to first answer, embedded", subjects, 21, [&](const std::string& bin) {
+        return first_answer_ms(bin, scratch[bin].environment(""));
+    });
     test_support::DesktopProcess desktop(test_support::default_scene());
     fs::create_directories(desktop.scratch().helper_tmp());
     if (!desktop.ready()) {

@@ -78,12 +78,24 @@ common::Status write_file_under(const std::string& root, std::string_view mac_pa
         folder = TRY(enter_folder(folder.get(), std::string(parts[i]), joined(parts, i + 1)));
 
     std::string name(parts.back());
-    std::string temp = name + ".partial";
     const std::string shown = joined(parts, parts.size());
+    const mode_t mode = executable ? 0755 : 0644;
+    // A file that is not there yet is written in place: nobody reads a root being built.
+    common::FileDescriptor fresh(::openat(
+        folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fresh.valid()) {
+        if (executable) ::fchmod(fresh.get(), 0755);
+        if (auto written = common::write_all(fresh.get(), bytes); !written) {
+            ::unlinkat(folder.get(), name.c_str(), 0);
+            return common::fail(written.error().context(shown));
+        }
+        return {};
+    }
+    if (errno != EEXIST) return common::fail(common::Error::with_errno(shown, errno));
+    std::string temp = name + ".partial";
     ::unlinkat(folder.get(), temp.c_str(), 0);
-    common::FileDescriptor out(::openat(folder.get(), temp.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                        executable ? 0755 : 0644));
+    common::FileDescriptor out(::openat(
+        folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.valid()) return common::fail(common::Error::with_errno(shown, errno));
     if (executable) ::fchmod(out.get(), 0755);
     if (auto written = common::write_all(out.get(), bytes); !written) {

@@ -23,8 +23,9 @@ std::optional<std::string> path_leaving_root(std::string_view mac_path);
 std::optional<std::string> file_name_fault(std::string_view name);
 
 // Writes `bytes` to `mac_path` under `root` (a real folder), making the folders on the way.
-// Through a temporary sibling renamed into place, so a reader never sees half a file. No
-// symbolic link below `root` is followed: meeting one is an error that names it.
+// A file already there is replaced through a temporary sibling renamed into place, so a
+// reader never sees half a file. No symbolic link below `root` is followed: meeting one is
+// an error that names it.
 common::Status write_file_under(const std::string& root, std::string_view mac_path,
                                 std::string_view bytes, bool executable);
 
