@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,8 +102,18 @@ Result<ChildResult> run_child(const std::string& path, const std::vector<std::st
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    // The child starts with no signal blocked, whatever this thread blocks (the helper
+    // waits for its stop signals on a thread of its own).
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, path.c_str(), actions.get(), nullptr, argv.data(), environ);
+    int spawned =
+        ::posix_spawn(&pid, path.c_str(), actions.get(), &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         return fail(Error::from_errno(spawned).context("cannot start " + path));
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "computer/ffi/platform.h"
 #include "computer/list_apps.h"
 #include "computer/permissions.h"
 #include "computer/request_context.h"
@@ -17,6 +18,12 @@ common::Result<common::Json> dispatch(DispatcherContext& context, const Request&
         return common::fail("unknown op `" + op + "`");
     }
     RequestContext req = RequestContext::from_request(request);
+    // Without its platform an operation would fail for reasons that are not the cause;
+    // `permissions`, which cannot fail, answers what it finds.
+    if (req.op != "permissions") {
+        if (std::optional<std::string> why = ffi::platform_unavailable())
+            return common::fail(std::move(*why));
+    }
     if (req.op == "tool") return run_tool(context.states, req);
     if (req.op == "list_apps") return list_apps(req);
     if (req.op == "resolve") return resolve(req);

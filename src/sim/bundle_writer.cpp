@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/root_path.h"
+
 namespace sim {
 
 namespace {
@@ -61,8 +63,23 @@ std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& in
     return out;
 }
 
+constexpr std::string_view kExecutable =
+    "#!/bin/sh\n# an application of the simulated desktop\nexit 0\n";
+
 common::Status write_executable(const std::string& path) {
-    return write_file(path, "#!/bin/sh\n# an application of the simulated desktop\nexit 0\n", true);
+    return write_file(path, std::string(kExecutable), true);
+}
+
+common::Status write_executable_under(const std::string& root, const std::string& path) {
+    return write_file_under(root, path, kExecutable, true);
+}
+
+common::Status write_bundle_under(const std::string& root, const std::string& bundle_dir,
+                                  const std::vector<std::pair<std::string, std::string>>& info,
+                                  const std::string& executable) {
+    TRY(write_file_under(root, bundle_dir + "/Contents/Info.plist", plist_xml(info), false));
+    TRY(write_executable_under(root, executable));
+    return {};
 }
 
 common::Status write_bundle(const std::string& bundle_dir,

@@ -19,6 +19,13 @@ common::Status write_bundle(const std::string& bundle_dir,
 // Writes an executable file (and its folders) for a process without a bundle.
 common::Status write_executable(const std::string& path);
 
+// As `write_bundle` and `write_executable` for paths of the simulated Mac ("/Applications/
+// A.app"), written under the desktop's `root` and never outside it (see root_path.h).
+common::Status write_bundle_under(const std::string& root, const std::string& bundle_dir,
+                                  const std::vector<std::pair<std::string, std::string>>& info,
+                                  const std::string& executable);
+common::Status write_executable_under(const std::string& root, const std::string& path);
+
 // The XML property list of a dictionary of strings.
 std::string plist_xml(const std::vector<std::pair<std::string, std::string>>& info);
 

@@ -86,6 +86,43 @@ std::set<std::string, std::less<>> default_settable(const std::string& role) {
     return {};
 }
 
+// Whether copies of `tmpl` differ only in what copying a built one can redo: "{n}" in the
+// string attributes and keys, and the frame offset. Templates with generated, gone or
+// focused elements, a role spelled with "{n}" or text roles (whose selection follows their
+// value) are built copy by copy instead.
+bool copies_by_cloning(const Json& tmpl) {
+    if (!tmpl.is_object()) return false;
+    for (const char* key : {"generate", "gone", "focused"})
+        if (tmpl.contains(key)) return false;
+    auto role = tmpl.find("role");
+    if (role == tmpl.end() || !role->is_string()) return false;
+    const std::string& name = role->get_ref<const std::string&>();
+    if (name.find("{n}") != std::string::npos || is_text_role(name)) return false;
+    if (auto attrs = tmpl.find("attributes"); attrs != tmpl.end() && attrs->is_object())
+        if (attrs->contains("AXRole")) return false;
+    auto children = tmpl.find("children");
+    if (children == tmpl.end()) return true;
+    if (!children->is_array()) return false;
+    return std::all_of(children->begin(), children->end(), copies_by_cloning);
+}
+
+// `proto` (built without substitution or offset) as copy `gen`, its ids moved by `shift`.
+Element clone_for(const Element& proto, const Generated& gen, ElementId shift,
+                  ElementId proto_first, ElementId parent) {
+    Element e = proto;
+    e.id += shift;
+    e.parent = proto.parent >= proto_first ? proto.parent + shift : parent;
+    for (ElementId& child : e.children) child += shift;
+    e.key = substitute(std::move(e.key), gen);
+    if (e.frame)
+        e.frame = Rect{e.frame->x + gen.dx, e.frame->y + gen.dy, e.frame->width, e.frame->height};
+    for (auto& [name, value] : e.attributes)
+        if (name != "AXRole" && value.is_string() &&
+            value.get_ref<const std::string&>().find("{n}") != std::string::npos)
+            value = substitute(value.get<std::string>(), gen);
+    return e;
+}
+
 }  // namespace
 
 common::Status ElementBuilder::element(const Json& source, const std::string& where,
@@ -216,6 +253,8 @@ common::Status ElementBuilder::generate(const SceneReader& r, WindowId window, E
     // children go under the innermost copy (deep trees without deep scene files).
     Json outer = *tmpl;
     if (nested && outer.is_object()) outer.erase("children");
+    if (!nested && count > 1 && copies_by_cloning(*tmpl))
+        return generate_by_cloning(*tmpl, g.at("template"), window, parent, count, sx, sy, out);
     ElementId at = parent;
     for (std::int64_t i = 0; i < count; ++i) {
         Generated gen{i + 1, sx * static_cast<double>(i), sy * static_cast<double>(i)};
@@ -481,6 +520,37 @@ common::Result<ElementId> ElementBuilder::menu_item(const Json& source, const st
         model_.elements[id].children = {sub};
     }
     return id;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+common::Status ElementBuilder::generate_by_cloning(const Json& tmpl, const std::string& where,
+                                                   WindowId window, ElementId parent,
+                                                   std::int64_t count, double sx, double sy,
+                                                   std::vector<ElementId>& out) {
+    // The prototype is built, checked, into the model and taken out again: the copies take
+    // the ids it had, one copy after another, as building each would give them.
+    const ElementId first = model_.next_element;
+    std::vector<ElementId> made;
+    TRY(element(tmpl, where, window, parent, Generated{}, made));
+    auto begin = model_.elements.lower_bound(first);
+    std::vector<Element> proto;
+    for (auto it = begin; it != model_.elements.end(); ++it) proto.push_back(std::move(it->second));
+    model_.elements.erase(begin, model_.elements.end());
+    const ElementId size = model_.next_element - first;
+    model_.next_element = first;
+    for (std::int64_t i = 0; i < count; ++i) {
+        Generated gen{i + 1, sx * static_cast<double>(i), sy * static_cast<double>(i)};
+        const ElementId shift = static_cast<ElementId>(i) * size;
+        for (const Element& p : proto)
+            model_.elements.emplace_hint(model_.elements.end(), p.id + shift,
+                                         clone_for(p, gen, shift, first, parent));
+        out.push_back(first + shift);
+    }
+    model_.next_element = first + static_cast<ElementId>(count) * size;
+    return {};
 }
 
 }  // namespace sim

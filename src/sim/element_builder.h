@@ -46,6 +46,11 @@ class ElementBuilder {
     // Copies of a template ({"generate": {"count", "template", "step", "nested"}}).
     common::Status generate(const SceneReader& r, WindowId window, ElementId parent,
                             std::vector<ElementId>& out);
+    // `count` copies of a template whose copies differ only in "{n}" and their frames: one
+    // is built and checked, the rest are copied from it.
+    common::Status generate_by_cloning(const Json& tmpl, const std::string& where, WindowId window,
+                                       ElementId parent, std::int64_t count, double sx, double sy,
+                                       std::vector<ElementId>& out);
     // The element's behaviours ("on": trigger -> effects), checked.
     common::Status behaviours(const SceneReader& r, Element& e);
     // A window's own element and the elements inside.

@@ -1,8 +1,9 @@
-// Launching and ending applications, opening and closing windows, on a draft of the model
-// that replaces it only when the whole change succeeded; stacking and activation.
+// Launching and ending applications, opening and closing windows, in place, undone as a
+// whole when the change fails part way; stacking and activation.
 #include "sim/launch.h"
 
 #include <algorithm>
+#include <set>
 
 #include "sim/element_builder.h"
 #include "sim/scene_reader.h"
@@ -23,39 +24,49 @@ void erase_element_tree(Model& model, ElementId id) {
     }
 }
 
-// A copy of the model to change, without the event log (which only grows and is not
-// touched by launching).
-Model draft_of(Model& model) {
-    std::vector<LogEntry> log = std::move(model.log);
-    model.log.clear();
-    Model draft = model;
-    model.log = std::move(log);
-    return draft;
-}
-
-void adopt_draft(Model& model, Model&& draft) {
-    draft.log = std::move(model.log);
-    // Launching never changes the definitions; keeping their storage keeps the callers'
-    // references to them valid.
-    draft.definitions = std::move(model.definitions);
-    draft.next_seq = model.next_seq;
-    model = std::move(draft);
+// The first element of `pid` from `first` on with the scene key `key`, or 0: a launch
+// looks only among the elements it made.
+ElementId find_key_from(const Model& model, ElementId first, pid_t pid, std::string_view key) {
+    for (auto it = model.elements.lower_bound(first); it != model.elements.end(); ++it)
+        if (it->second.pid == pid && it->second.key == key) return it->first;
+    return 0;
 }
 
 }  // namespace
 
-common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
-                                 std::optional<pid_t> pid, const std::string& where) {
+ModelSavepoint::ModelSavepoint(Model& model)
+    : model_(model),
+      first_element_(model.next_element),
+      next_window_(model.next_window),
+      next_pid_(model.next_pid),
+      stacking_(model.stacking) {}
+
+void ModelSavepoint::undo() {
+    model_.elements.erase(model_.elements.lower_bound(first_element_), model_.elements.end());
+    std::set<WindowId> kept(stacking_.begin(), stacking_.end());
+    std::erase_if(model_.windows, [&](const auto& entry) { return !kept.contains(entry.first); });
+    model_.stacking = stacking_;
+    model_.next_element = first_element_;
+    model_.next_window = next_window_;
+    model_.next_pid = next_pid_;
+    if (added_app_) model_.apps.erase(*added_app_);
+}
+
+namespace {
+
+// Launching on a model whose savepoint undoes what it made when it fails.
+common::Result<pid_t> launch(Model& model, ModelSavepoint& savepoint,
+                             const AppDefinition& definition, std::optional<pid_t> pid,
+                             const std::string& where) {
     std::string prefix = where.empty() ? "" : where + ".";
-    Model draft = draft_of(model);
     SceneReader r(definition.source, where);
     App app;
     app.pid = pid.value_or(0);
     if (!pid) {
-        while (draft.apps.contains(draft.next_pid)) ++draft.next_pid;
-        app.pid = draft.next_pid++;
+        while (model.apps.contains(model.next_pid)) ++model.next_pid;
+        app.pid = model.next_pid++;
     }
-    if (draft.apps.contains(app.pid))
+    if (model.apps.contains(app.pid))
         return r.error("pid", std::to_string(app.pid) + " is already running");
     app.name = TRY(r.string("name")).value_or("");
     app.bundle_id = TRY(r.string("bundle_id")).value_or("");
@@ -69,29 +80,39 @@ common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
                                                : Activation::any;
     app.activation_delay = TRY(r.number("activation_delay")).value_or(0.0);
     pid_t id = app.pid;
-    App& placed = draft.apps.emplace(id, std::move(app)).first->second;
+    App& placed = model.apps.emplace(id, std::move(app)).first->second;
+    savepoint.added_app(id);
 
-    ElementBuilder builder(draft, placed);
+    ElementBuilder builder(model, placed);
     const Json* windows = TRY(r.array("windows"));
     // Listed front to back: open the last first so the first ends up in front.
     for (std::size_t i = windows->size(); i-- > 0;)
         TRY(builder.window((*windows)[i], prefix + "windows[" + std::to_string(i) + "]"));
     if (const Json* menus = r.find("menu_bar")) {
-        Screen screen = draft.screens.empty() ? Screen{} : draft.screens.front();
+        Screen screen = model.screens.empty() ? Screen{} : model.screens.front();
         TRY(builder.menu_bar(*menus, prefix + "menu_bar", screen));
     }
     if (auto focused = TRY(r.string("focused"))) {
-        ElementId e = find_key(draft, id, *focused);
+        ElementId e =
+            focused->empty() ? 0 : find_key_from(model, savepoint.first_element(), id, *focused);
         if (!e) return r.error("focused", "no element has this key");
         placed.focused_element = e;
     }
-    restack(draft);
-    adopt_draft(model, std::move(draft));
+    restack(model);
     return id;
 }
 
+}  // namespace
+
+common::Result<pid_t> launch_app(Model& model, const AppDefinition& definition,
+                                 std::optional<pid_t> pid, const std::string& where) {
+    ModelSavepoint savepoint(model);
+    common::Result<pid_t> launched = launch(model, savepoint, definition, pid, where);
+    if (!launched) savepoint.undo();
+    return launched;
+}
+
 common::Result<pid_t> start_app(Model& model, const AppDefinition& definition) {
-    // Read before launching: the definition lives in the model that the launch replaces.
     const double delay = definition.source.value("launch_delay", 0.0);
     pid_t pid = TRY(launch_app(model, definition));
     if (delay > 0)
@@ -104,16 +125,34 @@ common::Result<pid_t> start_app(Model& model, const AppDefinition& definition) {
 
 common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,
                                      const std::string& where) {
-    Model draft = draft_of(model);
-    App* app = draft.app(pid);
+    App* app = model.app(pid);
     if (!app) return common::fail("no running application with pid " + std::to_string(pid));
     const ElementId focus_before = app->focused_element;
-    ElementBuilder builder(draft, *app);
-    WindowId id = TRY(builder.window(source, where));
-    draft.windows[id].focus_before = focus_before;
-    restack(draft);
-    adopt_draft(model, std::move(draft));
+    ModelSavepoint savepoint(model);
+    App before = *app;
+    ElementBuilder builder(model, *app);
+    common::Result<WindowId> id = builder.window(source, where);
+    if (!id) {
+        savepoint.undo();
+        *app = std::move(before);
+        return id;
+    }
+    model.windows[*id].focus_before = focus_before;
+    restack(model);
     return id;
+}
+
+common::Status check_window(Model& model, pid_t pid, const Json& source, const std::string& where) {
+    App* app = model.app(pid);
+    if (!app) return common::fail("no running application with pid " + std::to_string(pid));
+    ModelSavepoint savepoint(model);
+    App before = *app;
+    ElementBuilder builder(model, *app);
+    common::Result<WindowId> id = builder.window(source, where);
+    savepoint.undo();
+    *app = std::move(before);
+    if (!id) return common::fail(id.error());
+    return {};
 }
 
 void close_window(Model& model, WindowId id) {

@@ -9,11 +9,33 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "sim/model.h"
 
 namespace sim {
+
+// A point to go back to when a change of the model fails part way, without copying the
+// model: what launching an app or opening a window makes (elements from `next_element` on,
+// windows not yet in the stacking order) is removed again by `undo`, and the id counters are
+// put back. Changes to existing apps are the caller's to put back.
+class ModelSavepoint {
+  public:
+    explicit ModelSavepoint(Model& model);
+    // An app made since, which `undo` ends too.
+    void added_app(pid_t pid) { added_app_ = pid; }
+    void undo();
+    ElementId first_element() const { return first_element_; }
+
+  private:
+    Model& model_;
+    ElementId first_element_;
+    WindowId next_window_;
+    pid_t next_pid_;
+    std::vector<WindowId> stacking_;
+    std::optional<pid_t> added_app_;
+};
 
 // Starts the application of `definition` (a new pid unless `pid` is given): its windows,
 // menu bar and focus as described. Does not activate it.
@@ -30,6 +52,10 @@ common::Result<pid_t> start_app(Model& model, const AppDefinition& definition);
 // it the focused and main window unless the description says otherwise.
 common::Result<WindowId> open_window(Model& model, pid_t pid, const Json& source,
                                      const std::string& where);
+
+// Whether `source` makes a window of `pid`: it is opened and taken away again, leaving the
+// model as it was.
+common::Status check_window(Model& model, pid_t pid, const Json& source, const std::string& where);
 
 // Closes a window: it and its elements are gone (their reads answer "invalid element").
 void close_window(Model& model, WindowId id);

@@ -1,12 +1,18 @@
 // Scene files: checking, building the model, writing the bundles.
 #include "sim/scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+
+#include "common/file_descriptor.h"
 
 #include "sim/bundle_writer.h"
 #include "sim/launch.h"
+#include "sim/root_path.h"
 #include "sim/scene_reader.h"
 
 namespace sim {
@@ -63,11 +69,24 @@ bool absolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
 
+// What to write for one app, in paths of the simulated Mac.
 struct BundlePlan {
-    std::string dir;  // real path
+    std::string where;  // the app's place in the scene
+    std::string dir;    // the bundle folder, or empty
     std::vector<std::pair<std::string, std::string>> info;
-    std::string executable;  // real path
+    std::string executable;
 };
+
+// The scene's paths and names become folders under the root: none may lead out of it.
+Status check_path(const SceneReader& r, std::string_view key, const std::string& path) {
+    if (auto fault = path_leaving_root(path)) return r.error(key, *fault);
+    return {};
+}
+
+Status check_file_name(const SceneReader& r, std::string_view key, const std::string& name) {
+    if (auto fault = file_name_fault(name)) return r.error(key, *fault);
+    return {};
+}
 
 Result<AppDefinition> read_definition(const Json& source, const std::string& where,
                                       const std::string& root, std::vector<BundlePlan>& bundles) {
@@ -88,8 +107,11 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
     std::optional<std::string> path = TRY(r.string("path"));
     if (path && (!absolute(*path) || !path->ends_with(".app")))
         return r.error("path", "expected an absolute path ending in .app");
-    if (!path && bundle_id) path = "/Applications/" + *name + ".app";
+    if (path) TRY(check_path(r, "path", *path));
     std::optional<std::string> executable = TRY(r.string("executable"));
+    // The name stands in for the missing parts: the bundle's folder and its executable.
+    if ((!path && bundle_id) || !executable) TRY(check_file_name(r, "name", *name));
+    if (!path && bundle_id) path = "/Applications/" + *name + ".app";
     if (const Json* templates = r.find("templates"); templates && !templates->is_object())
         return r.error("templates", "expected an object of name: window");
 
@@ -99,9 +121,10 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
     if (path) {
         d.bundle_path = root + *path;
         std::string exe_name = executable.value_or(*name);
-        if (absolute(exe_name)) return r.error("executable", "a bundled executable is a file name");
+        if (file_name_fault(exe_name))
+            return r.error("executable", "a bundled executable is a file name");
         d.executable = d.bundle_path + "/Contents/MacOS/" + exe_name;
-        BundlePlan plan{d.bundle_path, {}, d.executable};
+        BundlePlan plan{where, *path, {}, *path + "/Contents/MacOS/" + exe_name};
         if (bundle_id) plan.info.emplace_back("CFBundleIdentifier", *bundle_id);
         plan.info.emplace_back("CFBundleName", TRY(r.string("bundle_name")).value_or(*name));
         if (auto display = TRY(r.string("display_name")))
@@ -120,23 +143,20 @@ Result<AppDefinition> read_definition(const Json& source, const std::string& whe
         std::string exe = executable.value_or("/usr/libexec/" + *name);
         if (!absolute(exe))
             return r.error("executable", "an app without a bundle needs an absolute path");
+        TRY(check_path(r, "executable", exe));
         d.executable = root + exe;
-        bundles.push_back(BundlePlan{"", {}, d.executable});
+        bundles.push_back(BundlePlan{where, "", {}, exe});
     }
     return d;
 }
 
-// Checks every window template of a running app by opening it in a scratch copy.
-Status check_templates(const Model& model, pid_t pid, const Json& source,
-                       const std::string& where) {
+// Checks every window template of a running app by opening it and taking it away again.
+Status check_templates(Model& model, pid_t pid, const Json& source, const std::string& where) {
     const Json* templates =
         source.is_object() && source.contains("templates") ? &source["templates"] : nullptr;
     if (!templates) return {};
-    for (const auto& [name, window] : templates->items()) {
-        Model scratch = model;
-        Result<WindowId> opened = open_window(scratch, pid, window, where + ".templates." + name);
-        if (!opened) return common::fail(opened.error());
-    }
+    for (const auto& [name, window] : templates->items())
+        TRY(check_window(model, pid, window, where + ".templates." + name));
     return {};
 }
 
@@ -155,6 +175,19 @@ Status give_unique_key(const Model& model, AppDefinition& d, const std::string& 
             d.key = bundle_id + "#" + std::to_string(n);
             return {};
         }
+}
+
+// Checks the windows and templates of an app that is not running by launching it and taking
+// it away again.
+Status check_not_running(Model& model, std::size_t index, const Json& source,
+                         const std::string& where) {
+    ModelSavepoint savepoint(model);
+    Result<pid_t> launched = launch_app(model, model.definitions[index], std::nullopt, where);
+    if (!launched) return common::fail(launched.error());
+    savepoint.added_app(*launched);
+    Status checked = check_templates(model, *launched, source, where);
+    savepoint.undo();
+    return checked;
 }
 
 }  // namespace
@@ -212,10 +245,7 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         bool running = false;
         for (auto [index, front] : to_launch) running = running || index == i;
         if (running) continue;
-        Model scratch = model;
-        Result<pid_t> launched = launch_app(scratch, scratch.definitions[i], std::nullopt, where);
-        if (!launched) return common::fail(launched.error());
-        TRY(check_templates(scratch, *launched, (*apps)[i], where));
+        TRY(check_not_running(model, i, (*apps)[i], where));
     }
 
     // The frontmost app: "front" names it, else an app marked frontmost, else the owner of
@@ -249,19 +279,42 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
                            std::chrono::duration<double>(std::max(idle, 0.0)));
 
     for (const BundlePlan& plan : bundles) {
-        Status written = plan.dir.empty() ? write_executable(plan.executable)
-                                          : write_bundle(plan.dir, plan.info, plan.executable);
-        if (!written) return common::fail(written.error().context("writing the app bundles"));
+        Status written = plan.dir.empty()
+                             ? write_executable_under(root, plan.executable)
+                             : write_bundle_under(root, plan.dir, plan.info, plan.executable);
+        if (!written)
+            return common::fail(written.error().context(plan.where + ": writing the app's files"));
     }
     return model;
 }
 
+common::Result<std::string> read_scene_file(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+    common::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return common::fail(common::Error::with_errno(path, errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return common::fail(common::Error::with_errno(path, errno));
+    if (!S_ISREG(st.st_mode)) return common::fail(common::Error(path, "not a regular file"));
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxSceneBytes)
+        return common::fail(common::Error(path, "larger than 64 MB"));
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return common::fail(common::Error::with_errno(path, errno));
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<std::size_t>(n) > kMaxSceneBytes)
+            return common::fail(common::Error(path, "larger than 64 MB"));
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 common::Result<Model> load_scene(const std::string& path, const std::string& root) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return common::fail(common::Error::with_errno(path, errno));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return load_scene_text(buffer.str(), path, root);
+    std::string text = TRY(read_scene_file(path));
+    return load_scene_text(text, path, root);
 }
 
 common::Result<Model> load_scene_text(std::string_view text, const std::string& name,

@@ -7,6 +7,7 @@
 // applications launched as the scene says. Not thread-safe; used before the desktop serves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ namespace sim {
 
 // Reads and builds the scene file at `path`; bundles are written under `root`.
 common::Result<Model> load_scene(const std::string& path, const std::string& root);
+
+// The text of the scene file at `path`: only a regular file of at most `kMaxSceneBytes` is
+// read, so a device or a FIFO given as a scene is refused at once ("{path}: not a regular
+// file").
+inline constexpr std::uint64_t kMaxSceneBytes = 64ull << 20;
+common::Result<std::string> read_scene_file(const std::string& path);
 
 // Reads and builds a scene given as text; `name` stands for it in messages.
 common::Result<Model> load_scene_text(std::string_view text, const std::string& name,

@@ -61,15 +61,8 @@ void SocketServer::State::serve(int fd, Caller caller) {
     char chunk[65536];
     bool open_for_reading = true;
     while (open_for_reading) {
-        // A client making calls one after another sends the next within microseconds: look
-        // for it briefly before sleeping.
-        ssize_t n = -1;
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        do {
-            n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        } while (n < 0 && (errno == EAGAIN || errno == EINTR) &&
-                 std::chrono::steady_clock::now() < until);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) n = ::recv(fd, chunk, sizeof chunk, 0);
+        // A blocking read: the thread sleeps until the client's next call comes.
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         buffer.append(chunk, static_cast<std::size_t>(n));

@@ -5,8 +5,11 @@
 // when set, else the system default), creating missing parents. The directory itself is
 // readable by its owner only (mode 0700): the temporary directory is shared between users
 // and a picture of a person's window is private. Destroying the object removes the
-// directory with everything in it, ignoring errors, so no capture leaves files behind.
-// One object per capture; not shared between threads.
+// directory with everything in it, ignoring errors, so no capture leaves files behind; a
+// stop signal removes it too (common/owned_temporaries.h). Inside, a mark names the process
+// that made it, so that the folder of a process killed outright is removed by the next
+// helper (`remove_leftover_screenshot_directories`). One object per capture; not shared
+// between threads.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +21,11 @@ namespace computer::mac {
 
 // "kov-cu-" followed by the 32 hex digits of a fresh random version-4 UUID.
 std::string fresh_screenshot_directory_name();
+
+// Removes the capture directories in the system temporary directory (or `parent`) whose
+// marked process has ended; directories without a mark, or of other users, stay.
+void remove_leftover_screenshot_directories();
+void remove_leftover_screenshot_directories(const std::filesystem::path& parent);
 
 class ScreenshotDirectory {
   public:

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "common/owned_temporaries.h"
+#include "platform/sim/desktop_availability.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 
@@ -46,11 +48,15 @@ void start_embedded_desktop() {
     std::string parent = temp_dir();
     remove_stale_folders(parent);
     std::string pattern = parent + "/nivra-sim-" + std::to_string(::getpid()) + "-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("nivra: the simulated desktop could not start");
+    // Recorded as this process's, so that it goes when the process ends.
+    common::Result<std::string> made = common::make_owned_temporary_directory(pattern);
+    if (!made) {
+        std::string why = made.error().context("the temporary folder " + parent).render();
+        std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n", why.c_str());
+        record_desktop_failure(std::move(why));
         return;
     }
-    std::string folder = pattern;
+    std::string folder = *made;
     std::string root = folder + "/root";
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
@@ -60,12 +66,14 @@ void start_embedded_desktop() {
     if (!desktop) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      desktop.error().render().c_str());
+        record_desktop_failure(desktop.error().render());
         return;
     }
     auto server = ::sim::SocketServer::start(**desktop, folder + "/desktop.sock");
     if (!server) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      server.error().render().c_str());
+        record_desktop_failure(server.error().render());
         return;
     }
     // Both live until the process ends; they are never destroyed, since their threads serve

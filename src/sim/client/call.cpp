@@ -56,6 +56,17 @@ Reply call(common::Json request, Seconds timeout) {
     return c->round_trip(request, timeout);
 }
 
+bool reachable() {
+    // A connection learns that its desktop has gone when it next looks; the one after it
+    // finds whether another desktop serves there now.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Connection* c = connection();
+        if (!c) return false;
+        if (c->alive()) return true;
+    }
+    return false;
+}
+
 void set_connector(Connector connector) {
     installed.store(connector);
     generation.fetch_add(1);

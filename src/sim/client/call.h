@@ -33,6 +33,10 @@ Reply call_members(const std::string& members, Seconds timeout = kDesktopTimeout
 // `Reply::value` stays null.
 Reply call_for_text(const std::string& members, Seconds timeout = kDesktopTimeout);
 
+// Whether this thread's connection reaches a desktop that still serves (a new one is made
+// when the last has broken). Asks nothing of the desktop; safe on any thread.
+bool reachable();
+
 // Makes a thread's connection; null when the desktop cannot be reached (the next call tries
 // again).
 using Connector = std::unique_ptr<Connection> (*)();

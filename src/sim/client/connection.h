@@ -28,6 +28,10 @@ class Connection {
                                      bool value_as_text);
 
     virtual bool broken() const { return false; }
+
+    // Whether the other end is still there, looked at without a call; a connection found
+    // gone is broken from then on.
+    virtual bool alive() { return !broken(); }
 };
 
 }  // namespace sim::client

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ class SocketConnection final : public Connection {
 
     bool broken() const override { return broken_; }
 
+    bool alive() override {
+        if (broken_) return false;
+        pollfd p{fd_.get(), POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) broken_ = true;
+        return !broken_;
+    }
+
   private:
     Reply exchange(const std::string& line, std::uint64_t id, Seconds timeout, bool value_as_text) {
         Reply failed;
@@ -52,6 +60,7 @@ class SocketConnection final : public Connection {
         }
         Clock::time_point deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
+        bool first_wait = true;
         for (;;) {
             // Answers of earlier calls that timed out are passed over.
             while (std::optional<std::string_view> line = next_line()) {
@@ -64,18 +73,20 @@ class SocketConnection final : public Connection {
                 r.kind = Reply::Kind::timeout;
                 return r;
             }
-            // Most answers come within microseconds: look for them briefly before sleeping,
-            // which saves the wake-up latency of both sides on every call.
-            char chunk[65536];
-            ssize_t n = spin_receive(chunk, sizeof chunk);
-            if (n < 0 && errno == EAGAIN) {
-                pollfd p{fd_.get(), POLLIN, 0};
-                int ready =
-                    ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
-                if (ready < 0 && errno == EINTR) continue;
-                if (ready <= 0) continue;
-                n = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+            // A blocking receive bounded by the time left: waiting costs no processor time
+            // while the desktop works on the call. The first wait of a call is bounded by
+            // the whole timeout, which calls with the same timeout share.
+            auto bound =
+                std::max(first_wait ? std::chrono::ceil<std::chrono::milliseconds>(timeout) : left,
+                         std::chrono::milliseconds(1));
+            first_wait = false;
+            if (!wait_at_most(bound)) {
+                broken_ = true;
+                return failed;
             }
+            char chunk[65536];
+            ssize_t n = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 broken_ = true;
@@ -85,17 +96,15 @@ class SocketConnection final : public Connection {
         }
     }
 
-    // A non-blocking receive repeated for up to 200 µs; EAGAIN when nothing came.
-    ssize_t spin_receive(char* into, std::size_t size) {
-        Clock::time_point until = Clock::now() + std::chrono::microseconds(200);
-        for (;;) {
-            ssize_t n = ::recv(fd_.get(), into, size, MSG_DONTWAIT);
-            if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return n;
-            if (Clock::now() >= until) {
-                errno = EAGAIN;
-                return -1;
-            }
-        }
+    // Bounds the next blocking receive by `left`; the socket keeps the bound, so calls with
+    // the same timeout set it once.
+    bool wait_at_most(std::chrono::milliseconds left) {
+        if (left == receive_timeout_) return true;
+        timeval tv{static_cast<time_t>(left.count() / 1000),
+                   static_cast<suseconds_t>(left.count() % 1000 * 1000)};
+        if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return false;
+        receive_timeout_ = left;
+        return true;
     }
 
     bool send_all(std::string_view bytes) {
@@ -128,6 +137,7 @@ class SocketConnection final : public Connection {
     std::size_t scanned_ = 0;
     std::uint64_t next_id_ = 1;
     bool broken_ = false;
+    std::chrono::milliseconds receive_timeout_{0};  // 0: none set, receives wait without end
 };
 
 }  // namespace

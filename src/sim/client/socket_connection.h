@@ -1,8 +1,8 @@
 // Connections to a desktop that serves a Unix socket (sim/socket_server.h).
 //
 // Requests are numbered per connection; an answer that comes after its call timed out is
-// passed over when the next call reads its own. Most answers come within microseconds, so a
-// call looks for its answer briefly before it sleeps.
+// passed over when the next call reads its own. A call waiting for its answer sleeps in the
+// kernel, so waiting costs no processor time.
 #pragma once
 
 #include <memory>
