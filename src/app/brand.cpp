@@ -19,7 +19,9 @@ Cell& cell() {
     return instance;
 }
 
-bool blank(const std::string& name) { return common::trim(common::decode_lossy(name)).empty(); }
+bool blank(const std::string& name) {
+    return common::trim(common::decode_lossy(name)).empty();
+}
 
 }  // namespace
 

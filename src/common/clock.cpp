@@ -7,7 +7,7 @@ namespace common {
 namespace {
 
 class RealClock final : public Clock {
-public:
+  public:
     Monotonic now() const override { return std::chrono::steady_clock::now(); }
     Wall wall_now() const override { return std::chrono::system_clock::now(); }
     void sleep_for(std::chrono::nanoseconds duration) override {

@@ -12,7 +12,7 @@
 namespace common {
 
 class Clock {
-public:
+  public:
     using Monotonic = std::chrono::steady_clock::time_point;
     using Wall = std::chrono::system_clock::time_point;
 
@@ -35,7 +35,7 @@ Clock& real_clock();
 // A clock that moves only when told. `sleep_for` advances it by the duration at once, so
 // code that pauses runs instantly and deterministically under test.
 class ManualClock final : public Clock {
-public:
+  public:
     ManualClock();
 
     Monotonic now() const override;
@@ -52,7 +52,7 @@ public:
     // clock (computed its deadline) before it moves the clock.
     std::uint64_t reads() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     mutable std::uint64_t reads_ = 0;
     Monotonic monotonic_;

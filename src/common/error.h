@@ -14,7 +14,7 @@
 namespace common {
 
 class Error {
-public:
+  public:
     Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
     Error(std::string message, std::string cause) : message_(std::move(message)) {
@@ -41,7 +41,7 @@ public:
 
     bool operator==(const Error&) const = default;
 
-private:
+  private:
     std::string message_;
     std::vector<std::string> causes_;
 };
@@ -54,15 +54,17 @@ using Status = std::expected<void, Error>;
 inline std::unexpected<Error> fail(std::string message) {
     return std::unexpected(Error(std::move(message)));
 }
-inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
+inline std::unexpected<Error> fail(Error error) {
+    return std::unexpected(std::move(error));
+}
 
 }  // namespace common
 
 // Propagates the error of an expected-valued expression, else yields its value.
 // Uses a GNU statement expression, which both g++ and clang accept.
-#define TRY(expr)                                                          \
-    ({                                                                     \
-        auto&& try_result_ = (expr);                                       \
+#define TRY(expr)                                                                 \
+    ({                                                                            \
+        auto&& try_result_ = (expr);                                              \
         if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
-        std::move(try_result_).value();                                    \
+        std::move(try_result_).value();                                           \
     })

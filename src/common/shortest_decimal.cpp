@@ -9,7 +9,8 @@ ShortestDecimal shortest_decimal(double value) {
     // std::to_chars without a precision gives the shortest round-trip form; its scientific
     // form "d.ddde±x" is the easiest to take apart.
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     (void)ec;  // 64 bytes always suffice for a double
     ShortestDecimal out;
     const char* p = buffer;

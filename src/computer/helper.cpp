@@ -94,7 +94,9 @@ std::optional<Answer> answer_line(DispatcherContext& context, std::string_view l
     return answer;
 }
 
-void serve() { serve(ServeOptions{}); }
+void serve() {
+    serve(ServeOptions{});
+}
 
 void serve(const ServeOptions& options) {
     // Writing to a closed pipe must surface as a failed write, not kill the process.

@@ -40,8 +40,8 @@ LineQueue::Wait LineQueue::pop(std::string_view& line,
             while (!ready()) {
                 auto now = clock.now();
                 if (now >= *deadline) return Wait::timed_out;
-                ready_.wait_for(lock, std::min<std::chrono::nanoseconds>(
-                                          *deadline - now, clock.recheck_interval()));
+                ready_.wait_for(lock, std::min<std::chrono::nanoseconds>(*deadline - now,
+                                                                         clock.recheck_interval()));
             }
         }
         if (batches_.empty()) return Wait::disconnected;

@@ -30,7 +30,7 @@ struct LineBatch {
 };
 
 class LineQueue {
-public:
+  public:
     enum class Wait { line, timed_out, disconnected };
 
     void push(LineBatch batch);
@@ -42,7 +42,7 @@ public:
     Wait pop(std::string_view& line, std::optional<common::Clock::Monotonic> deadline,
              const common::Clock& clock);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<LineBatch> batches_;

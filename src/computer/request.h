@@ -16,7 +16,7 @@
 namespace computer {
 
 class Request {
-public:
+  public:
     // REQUIRES: `line` is valid UTF-8 and outlives the request.
     static std::expected<Request, common::JsonSyntaxError> parse(std::string_view line);
 
@@ -27,7 +27,7 @@ public:
     // "id" to echo: the member, else null.
     common::Json id() const { return member("id").value_or(nullptr); }
 
-private:
+  private:
     explicit Request(common::JsonObjectIndex index) : index_(std::move(index)) {}
     common::JsonObjectIndex index_;
 };

@@ -19,12 +19,12 @@
 namespace computer {
 
 struct RequestContext {
-    std::string op;                   // "op", else empty
-    common::Json args;                // a copy of "args", else an empty object
-    std::string session;              // "session", else empty
-    std::optional<std::string> turn;  // "turn", else none
+    std::string op;                     // "op", else empty
+    common::Json args;                  // a copy of "args", else an empty object
+    std::string session;                // "session", else empty
+    std::optional<std::string> turn;    // "turn", else none
     std::string operator_name = "kov";  // "operator", else "kov"
-    std::string tool;                 // "tool", else empty
+    std::string tool;                   // "tool", else empty
 
     static RequestContext from_request(const Request& request);
 };

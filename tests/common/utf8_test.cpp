@@ -47,10 +47,10 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
         {"plain ascii text, long enough to skip words", 43},
         {"abcdefgh\xC3\xA9", 10},
         {"abcdefghij\xFF", 10},
-        {"\xED\xA0\x80", 0},          // a surrogate
-        {"ok\xF4\x90\x80\x80", 2},    // beyond U+10FFFF
-        {"\xC0\xAF", 0},              // overlong
-        {"\xE6\x97", 0},              // cut short
+        {"\xED\xA0\x80", 0},        // a surrogate
+        {"ok\xF4\x90\x80\x80", 2},  // beyond U+10FFFF
+        {"\xC0\xAF", 0},            // overlong
+        {"\xE6\x97", 0},            // cut short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -47,8 +47,9 @@ TEST(AnswerLine, EchoesIdsAndMarksBadRequests) {
     EXPECT_FALSE(unknown->bad_request);
     auto bad = answer_line(context, R"({"id":1}{"id":2})");
     ASSERT_TRUE(bad);
-    EXPECT_EQ(bad->line,
-              R"({"error":"bad request: trailing characters at line 1 column 9","id":null,"ok":false})");
+    EXPECT_EQ(
+        bad->line,
+        R"({"error":"bad request: trailing characters at line 1 column 9","id":null,"ok":false})");
     EXPECT_TRUE(bad->bad_request);
     EXPECT_FALSE(answer_line(context, " \t\xE3\x80\x80 "));
 }
@@ -61,7 +62,9 @@ struct Pipe {
         close_read();
         close_write();
     }
-    void write(std::string_view bytes) { ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void write(std::string_view bytes) {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void close_write() {
         if (fds[1] >= 0) ::close(fds[1]);
         fds[1] = -1;
@@ -137,11 +140,12 @@ TEST(Serve, AnswersPipelinedRequestsInOrderThenEndsAtEndOfInput) {
     options.output_fd = output.fds[1];
     computer::helper::serve(options);
     output.close_write();
-    EXPECT_EQ(output.read_all(),
-              "{\"error\":\"unknown op `a`\",\"id\":1,\"ok\":false}\n"
-              "{\"error\":\"unknown op `b`\",\"id\":2,\"ok\":false}\n"
-              "{\"error\":\"bad request: expected ident at line 1 column 2\",\"id\":null,\"ok\":false}\n"
-              "{\"error\":\"unknown op ``\",\"id\":3,\"ok\":false}\n");
+    EXPECT_EQ(
+        output.read_all(),
+        "{\"error\":\"unknown op `a`\",\"id\":1,\"ok\":false}\n"
+        "{\"error\":\"unknown op `b`\",\"id\":2,\"ok\":false}\n"
+        "{\"error\":\"bad request: expected ident at line 1 column 2\",\"id\":null,\"ok\":false}\n"
+        "{\"error\":\"unknown op ``\",\"id\":3,\"ok\":false}\n");
 }
 
 TEST(Serve, EndsAfterTheIdleTimeWithoutALine) {

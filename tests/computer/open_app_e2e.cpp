@@ -45,8 +45,11 @@ class OpenAppThroughTheHelper : public ::testing::Test {
     // One call of any tool in session "e2e": the response.
     Json call(const std::string& tool, Json args, const std::string& turn = "t1",
               const std::string& operator_name = "") {
-        Json request = {{"op", "tool"},     {"tool", tool}, {"session", "e2e"},
-                        {"turn", turn}, {"args", std::move(args)}};
+        Json request = {{"op", "tool"},
+                        {"tool", tool},
+                        {"session", "e2e"},
+                        {"turn", turn},
+                        {"args", std::move(args)}};
         if (!operator_name.empty()) request["operator"] = operator_name;
         return helper_->request(request);
     }

@@ -8,14 +8,17 @@ namespace {
 
 using common::Json;
 
-Json parse(std::string_view text) { return *common::parse_json(text); }
+Json parse(std::string_view text) {
+    return *common::parse_json(text);
+}
 
 computer::RequestContext context_of(std::string_view line) {
     return computer::RequestContext::from_request(*computer::Request::parse(line));
 }
 
 TEST(ArgumentReaders, WrongTypesCountAsAbsent) {
-    Json args = parse(R"({"s":"text","b":true,"n":42,"neg":-1,"f":1.0,"e":1e2,"big":18446744073709551615,"null":null})");
+    Json args = parse(
+        R"({"s":"text","b":true,"n":42,"neg":-1,"f":1.0,"e":1e2,"big":18446744073709551615,"null":null})");
     EXPECT_EQ(computer::arg_string(args, "s"), "text");
     EXPECT_EQ(computer::arg_string(args, "b"), std::nullopt);
     EXPECT_EQ(computer::arg_string(args, "missing"), std::nullopt);

@@ -27,8 +27,7 @@ Json json(const char* text) {
     return parsed ? *parsed : Json();
 }
 
-const std::string kScene =
-    std::string(NIVRA_SOURCE_DIR) + "/tests/scenes/secure_fields.json";
+const std::string kScene = std::string(NIVRA_SOURCE_DIR) + "/tests/scenes/secure_fields.json";
 
 class ToolCallOnDesktop : public ::testing::Test {
   protected:

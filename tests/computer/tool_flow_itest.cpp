@@ -127,7 +127,7 @@ class ToolFlowOnDesktop : public ::testing::Test {
     }
 
     test_support::ServedDesktop desktop_{std::string(NIVRA_SOURCE_DIR) +
-                                          "/tests/scenes/tool_flow.json"};
+                                         "/tests/scenes/tool_flow.json"};
     StoppingClock clock_;
     fs::path home_;
     std::unique_ptr<ui::StopRegistry> stops_;

@@ -95,7 +95,8 @@ TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
                                   {"args", {{"bundle_id", "gtk3-icon-browser"}}}});
     ASSERT_EQ(opened["ok"], true) << opened.dump().substr(0, 500);
     EXPECT_EQ(opened["result"]["app"]["bundle_id"], "gtk3-icon-browser");
-    EXPECT_EQ(opened["result"]["tree"].get<std::string>().rfind("window \"Icon Browser\" [1]", 0), 0u);
+    EXPECT_EQ(opened["result"]["tree"].get<std::string>().rfind("window \"Icon Browser\" [1]", 0),
+              0u);
     Json missing = helper.request({{"op", "tool"},
                                    {"tool", "computer_open_app"},
                                    {"session", "open"},

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "sim/base64.h"
+#include "sim/desktop.h"
 #include "sim/render/jpeg.h"
 #include "sim/render/label_text.h"
-#include "sim/desktop.h"
 #include "support/served_desktop.h"
 
 namespace {

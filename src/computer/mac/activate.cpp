@@ -8,7 +8,9 @@
 
 namespace computer::mac {
 
-bool SystemActivation::is_frontmost(pid_t pid) { return mac::is_frontmost(pid); }
+bool SystemActivation::is_frontmost(pid_t pid) {
+    return mac::is_frontmost(pid);
+}
 
 void SystemActivation::activate_with_appkit(pid_t pid) {
     if (auto app = ffi::RunningApplication::with_pid(pid))

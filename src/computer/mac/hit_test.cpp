@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "common/debug_text.h"
 #include "computer/ffi/quartz.h"

@@ -1,7 +1,7 @@
 #include "computer/mac/target.h"
 
-#include <string>
 #include <fmt/format.h>
+#include <string>
 
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"

@@ -51,8 +51,8 @@ struct JpegHeader {
 common::Result<JpegHeader> read_header(tjhandle handle, std::span<const std::uint8_t> jpeg) {
     if (jpeg.empty() || too_long(jpeg)) return common::fail("not a JPEG");
     JpegHeader h;
-    if (tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                            &h.width, &h.height, &h.subsampling, &h.colorspace) != 0) {
+    if (tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &h.width,
+                            &h.height, &h.subsampling, &h.colorspace) != 0) {
         return common::fail(common::Error("not a JPEG", library_error(handle)));
     }
     if (h.width <= 0 || h.height <= 0) return common::fail("not a JPEG");

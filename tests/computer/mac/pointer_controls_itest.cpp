@@ -53,8 +53,7 @@ class PointerOnControls : public ::testing::Test {
         return "";
     }
 
-    test_support::ServedDesktop desktop_{NIVRA_SOURCE_DIR
-                                          "/tests/scenes/pointer.json"};
+    test_support::ServedDesktop desktop_{NIVRA_SOURCE_DIR "/tests/scenes/pointer.json"};
     std::uint64_t mark_ = desktop_.log_mark();
     common::ManualClock clock_;
     InputState state_;

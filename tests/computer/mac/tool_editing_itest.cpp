@@ -14,8 +14,7 @@ using tool_testing::Json;
 using tool_testing::kEditor;
 using Strings = std::vector<std::string>;
 
-inline constexpr const char* kEditingScene =
-    NIVRA_SOURCE_DIR "/tests/scenes/editing.json";
+inline constexpr const char* kEditingScene = NIVRA_SOURCE_DIR "/tests/scenes/editing.json";
 
 constexpr const char* kRetryWithKeys = "; if the app ignored it, retry with via: \"keys\"";
 
