@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "sim/bundle_writer.h"
+#include "sim/root_path.h"
 
 namespace {
 
@@ -40,6 +42,24 @@ common::Status write_bundle(const std::string& bundle_dir,
 
 common::Status write_executable(const std::string& path) {
     require_inside_root(path);
+    return {};
+}
+
+// The checked forms refuse what the real writer refuses; whatever they let through must land
+// inside the root.
+common::Status write_executable_under(const std::string& root, const std::string& path) {
+    if (std::optional<std::string> fault = path_leaving_root(path))
+        return common::fail(path + ": " + *fault);
+    require_inside_root(root + path);
+    return {};
+}
+
+common::Status write_bundle_under(const std::string& root, const std::string& bundle_dir,
+                                  const std::vector<std::pair<std::string, std::string>>& info,
+                                  const std::string& executable) {
+    (void)info;
+    TRY(write_executable_under(root, bundle_dir + "/Contents/Info.plist"));
+    TRY(write_executable_under(root, executable));
     return {};
 }
 
