@@ -7,7 +7,7 @@
 // selector to its target on the main queue.
 // The project's headers come first: Xlib defines macros (Status, ...) that clash with them.
 #include "computer/ffi/appkit.h"
-#include "platform/linux/objc_access.h"
+#include "platform/portable/objc_access.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "computer/ffi/appkit.h"
+#include "platform/portable/objc_access.h"
 #include "platform/sim/desktop_events.h"
-#include "platform/sim/objc_access.h"
 #include "sim/client/call.h"
 
 namespace computer::ffi {

@@ -1,5 +1,5 @@
-// The insides of run-time classes and objects, for the panels' button targets. Private to
-// platform/sim.
+// The insides of run-time classes and objects, for the panels' button targets. The same on
+// every platform that has no object runtime of its own; private to src/platform.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "computer/ffi/appkit.h"
-#include "platform/sim/objc_access.h"
+#include "platform/portable/objc_access.h"
 
 namespace computer::ffi {
 
