@@ -2,8 +2,8 @@
 //
 // An `Error` is a message with an ordered chain of causes, innermost last. It renders as
 // "message: cause: cause", which is the text the wire carries for a failed operation.
-// Functions that can fail return `Result<T>` (`std::expected<T, Error>`); nothing throws
-// across a module boundary.
+// Functions that can fail return `Result<T>` (a `std::expected<T, Error>` that must be read);
+// nothing throws across a module boundary.
 #pragma once
 
 #include <expected>
@@ -46,10 +46,18 @@ class Error {
     std::vector<std::string> causes_;
 };
 
+// A value or the error of why there is none. It is `std::expected` in all but one thing: a
+// result left unread does not compile, so no failure is dropped by forgetting to look.
 template <typename T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+  public:
+    using Base = std::expected<T, Error>;
+    using Base::Base;
+    // The monadic members (`transform`, `and_then`) answer the plain `std::expected`.
+    Result(Base base) : Base(std::move(base)) {}
+};
 
-using Status = std::expected<void, Error>;
+using Status = Result<void>;
 
 inline std::unexpected<Error> fail(std::string message) {
     return std::unexpected(Error(std::move(message)));
