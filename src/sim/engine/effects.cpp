@@ -3,6 +3,8 @@
 // quietly when the element or application they need is gone.
 #include "sim/engine/effects.h"
 
+#include <fmt/format.h>
+
 #include "sim/engine/engine.h"
 #include "sim/engine/request.h"
 #include "sim/engine/text_editing.h"
@@ -316,7 +318,7 @@ void run_effects(Engine& engine, pid_t pid, ElementId self, const Json& effects)
 common::Status check_effects(const Json& effects) {
     if (!effects.is_array()) return common::fail("expected an array of effects");
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        std::string at = "[" + std::to_string(i) + "]";
+        const std::string at = fmt::format("[{}]", i);
         const Effect* effect = TRY(effect_of(effects[i], at));
         TRY(effect->check(effects[i], effect->name, at));
     }
