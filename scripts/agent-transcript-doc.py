@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Makes docs/agent-task-transcript.md from the transcript the agent-task e2e test writes:
 #   scripts/agent-transcript-doc.py build/tests/agent_task_transcript.jsonl docs/agent-task-transcript.md
+# The suite (docs_agent_task_transcript_current) makes it again and fails when the two differ.
 import json,sys
 notes = {
  1:"What is running with windows.",
