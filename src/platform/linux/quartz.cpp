@@ -21,8 +21,8 @@
 #include <utility>
 
 #include "computer/ffi/bundle.h"
-#include "platform/portable/cf_object.h"
 #include "platform/linux/x11_display.h"
+#include "platform/portable/cf_object.h"
 
 namespace computer::ffi {
 
