@@ -17,7 +17,7 @@
 #include "computer/mac/screenshot_jpeg_size.h"
 #include "computer/mac/walk_attributes.h"
 #include "platform/linux/atspi_object.h"
-#include "platform/linux/cf_object.h"
+#include "platform/linux/bus_element.h"
 #include "sim/base64.h"
 #include "support/helper_process.h"
 
@@ -289,7 +289,7 @@ TEST_F(WidgetFactory, BusFailuresAreTheAccessibilityCodesTheCoreKnows) {
     auto bus = ffi::ax_copy_attribute(app_.get(), "AXRole");
     ASSERT_TRUE(bus.has_value());
     // An object the application does not have.
-    const auto* app = static_cast<const platform::linux_desktop::CfElement*>(app_.get());
+    const auto* app = platform::linux_desktop::as_bus_element(app_.get());
     ffi::Cf gone = platform::linux_desktop::make_element(
         pid_, {app->bus, "/org/a11y/atspi/accessible/987654321"});
     auto role = ffi::ax_copy_attribute(gone.get(), "AXRole");

@@ -12,43 +12,27 @@
 #include "platform/linux/atspi_bus.h"
 #include "platform/linux/atspi_object.h"
 #include "platform/linux/atspi_operations.h"
-#include "platform/linux/cf_object.h"
+#include "platform/linux/bus_element.h"
 #include "platform/linux/x11_display.h"
+#include "platform/portable/cf_object.h"
+#include "platform/portable/element_process.h"
 
 namespace computer::ffi {
 
+using namespace platform::portable;
 using namespace platform::linux_desktop;
 
 namespace {
 
-constexpr float kDefaultTimeout = 6.0f;
-
-struct Timeouts {
-    std::mutex mutex;
-    float global = kDefaultTimeout;
-    std::map<pid_t, float> per_process;
-};
-
-Timeouts& timeouts() {
-    static Timeouts* t = new Timeouts;
-    return *t;
+int timeout_ms(const BusElement& e) {
+    return static_cast<int>(messaging_timeout(e) * 1000.0f);
 }
 
-int timeout_ms(const CfElement& e) {
-    Timeouts& t = timeouts();
-    std::lock_guard lock(t.mutex);
-    float seconds = t.global;
-    if (!e.system_wide) {
-        if (auto it = t.per_process.find(e.pid); it != t.per_process.end()) seconds = it->second;
-    }
-    return static_cast<int>(seconds * 1000.0f);
-}
-
-ObjectRef object_of(const CfElement& e) {
+ObjectRef object_of(const BusElement& e) {
     return {e.bus, e.path};
 }
 
-AxResult<ObjectFacts> read(const CfElement& e, unsigned parts) {
+AxResult<ObjectFacts> read(const BusElement& e, unsigned parts) {
     AxResult<ObjectFacts> facts = read_object(object_of(e), e.pid, parts, timeout_ms(e));
     if (!facts && facts.error() == kAxErrorInvalidElement && e.path == kRootPath) forget_pid(e.pid);
     return facts;
@@ -56,7 +40,7 @@ AxResult<ObjectFacts> read(const CfElement& e, unsigned parts) {
 
 // Attributes of the application and system-wide elements that are answered from the windows
 // and the focus rather than from one object.
-std::optional<AxResult<Cf>> application_attribute(const CfElement& e, std::string_view name) {
+std::optional<AxResult<Cf>> application_attribute(const BusElement& e, std::string_view name) {
     if (e.system_wide) {
         if (name == "AXFocusedApplication") {
             pid_t pid = x_window_pid(x_active_window());
@@ -86,7 +70,7 @@ std::optional<AxResult<Cf>> application_attribute(const CfElement& e, std::strin
     return std::nullopt;
 }
 
-AxResult<Cf> copy_one(const CfElement& e, std::string_view name) {
+AxResult<Cf> copy_one(const BusElement& e, std::string_view name) {
     if (auto answer = application_attribute(e, name)) return std::move(*answer);
     AxResult<ObjectFacts> facts = read(e, parts_for_attribute(name));
     if (!facts) return std::unexpected(facts.error());
@@ -114,7 +98,7 @@ std::string key_of(const ObjectRef& object) {
     return object.bus + '\n' + object.path;
 }
 
-std::optional<ObjectFacts> take_read_ahead(const CfElement& e, unsigned parts) {
+std::optional<ObjectFacts> take_read_ahead(const BusElement& e, unsigned parts) {
     ReadAhead& r = read_ahead();
     std::lock_guard lock(r.mutex);
     auto it = r.facts.find({key_of(object_of(e)), parts});
@@ -126,7 +110,7 @@ std::optional<ObjectFacts> take_read_ahead(const CfElement& e, unsigned parts) {
     return out;
 }
 
-void read_children_ahead(const CfElement& e, const ObjectFacts& parent, unsigned parts) {
+void read_children_ahead(const BusElement& e, const ObjectFacts& parent, unsigned parts) {
     if (parent.children.empty() || !parent.states.has(AtspiState::showing)) return;
     std::vector<AxResult<ObjectFacts>> children =
         read_objects(parent.children, e.pid, parts, timeout_ms(e));
@@ -155,36 +139,22 @@ bool ax_is_trusted(bool prompt) {
 }
 
 Cf ax_application_element(pid_t pid) {
-    return make_object<CfElement>(pid, bus_name_of_pid(pid), kRootPath);
+    return make_object<BusElement>(pid, bus_name_of_pid(pid), kRootPath);
 }
 
 Cf ax_system_wide_element() {
-    return make_object<CfElement>(0, "", "", true);
-}
-
-AxCode ax_set_messaging_timeout(CfRef element, float seconds) {
-    const CfElement* e = as_element(element);
-    if (!e || !(seconds >= 0)) return kAxErrorIllegalArgument;
-    Timeouts& t = timeouts();
-    std::lock_guard lock(t.mutex);
-    float value = seconds == 0 ? kDefaultTimeout : seconds;
-    if (e->system_wide) {
-        t.global = value;
-    } else {
-        t.per_process[e->pid] = value;
-    }
-    return kAxSuccess;
+    return make_object<BusElement>(0, "", "", true);
 }
 
 AxResult<Cf> ax_copy_attribute(CfRef element, std::string_view attribute) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e || !common::is_valid_utf8(attribute)) return std::unexpected(kAxErrorIllegalArgument);
     if (!accessibility_bus()) return std::unexpected(kAxErrorApiDisabled);
     return copy_one(*e, attribute);
 }
 
 AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e || !cf_is_array(names)) return std::unexpected(kAxErrorIllegalArgument);
     if (!accessibility_bus()) return std::unexpected(kAxErrorApiDisabled);
     std::vector<std::string> wanted;
@@ -211,7 +181,7 @@ AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
 }
 
 AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e || !value) return kAxErrorIllegalArgument;
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorAttributeUnsupported;
@@ -219,7 +189,7 @@ AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) 
 }
 
 AxResult<bool> ax_is_attribute_settable(CfRef element, std::string_view attribute) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     if (!accessibility_bus()) return std::unexpected(kAxErrorApiDisabled);
     if (e->system_wide) return false;
@@ -229,7 +199,7 @@ AxResult<bool> ax_is_attribute_settable(CfRef element, std::string_view attribut
 }
 
 AxCode ax_perform_action(CfRef element, std::string_view action) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e) return kAxErrorIllegalArgument;
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorActionUnsupported;
@@ -237,7 +207,7 @@ AxCode ax_perform_action(CfRef element, std::string_view action) {
 }
 
 AxResult<Cf> ax_copy_action_names(CfRef element) {
-    const CfElement* e = as_element(element);
+    const BusElement* e = as_bus_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     if (!accessibility_bus()) return std::unexpected(kAxErrorApiDisabled);
     if (e->system_wide) return make_cf_array({});
@@ -249,21 +219,15 @@ AxResult<Cf> ax_copy_action_names(CfRef element) {
 }
 
 AxResult<Cf> ax_element_at_position(CfRef app, float x, float y) {
-    const CfElement* e = as_element(app);
+    const BusElement* e = as_bus_element(app);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     if (!accessibility_bus()) return std::unexpected(kAxErrorApiDisabled);
     if (e->system_wide) return std::unexpected(kAxErrorNotImplemented);
     return element_at_point(e->pid, object_of(*e), x, y, timeout_ms(*e));
 }
 
-AxResult<pid_t> ax_element_pid(CfRef element) {
-    const CfElement* e = as_element(element);
-    if (!e || e->system_wide) return std::unexpected(kAxErrorIllegalArgument);
-    return e->pid;
-}
-
 AxResult<std::uint32_t> ax_window_id(CfRef window) {
-    const CfElement* e = as_element(window);
+    const BusElement* e = as_bus_element(window);
     if (!e || e->system_wide) return std::unexpected(kAxErrorIllegalArgument);
     AxResult<ObjectFacts> facts = read(*e, kPartExtents);
     if (!facts) return std::unexpected(facts.error());

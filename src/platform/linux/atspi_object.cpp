@@ -5,9 +5,11 @@
 #include <unordered_map>
 
 #include "common/utf8.h"
-#include "platform/linux/cf_object.h"
+#include "platform/linux/bus_element.h"
 
 namespace platform::linux_desktop {
+
+using namespace platform::portable;
 
 namespace ffi = computer::ffi;
 
@@ -452,7 +454,7 @@ AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name) {
 }
 
 Cf make_element(pid_t pid, const ObjectRef& object) {
-    return make_object<CfElement>(pid, object.bus, object.path);
+    return make_object<BusElement>(pid, object.bus, object.path);
 }
 
 std::int64_t utf16_offset(std::string_view text, std::int64_t characters) {

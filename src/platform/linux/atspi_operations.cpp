@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/linux/cf_object.h"
+#include "platform/linux/bus_element.h"
 #include "platform/linux/x11_display.h"
 
 namespace platform::linux_desktop {
+
+using namespace platform::portable;
 
 namespace ffi = computer::ffi;
 

@@ -5,17 +5,16 @@
 // runs (its executable's or its first argument's file name).
 #include "computer/ffi/bundle.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/linux/cf_object.h"
+#include "platform/portable/cf_object.h"
+#include "platform/portable/process_executable.h"
 
 namespace computer::ffi {
 
-using namespace platform::linux_desktop;
+using namespace platform::portable;
 
 namespace {
 
@@ -107,25 +106,8 @@ Cf bundle_open(std::string_view path) {
     return make_object<CfBundle>(file, make_cf_dictionary(std::move(info)));
 }
 
-Cf bundle_identifier(CfRef bundle) {
-    auto* b = cf_as<CfBundle>(bundle, CfKind::bundle);
-    if (!b) return {};
-    CfRef id = cf_dictionary_value(b->info.get(), "CFBundleIdentifier");
-    return cf_is_string(id) ? Cf::retain(id) : Cf{};
-}
-
-Cf bundle_info_value(CfRef bundle, std::string_view key) {
-    auto* b = cf_as<CfBundle>(bundle, CfKind::bundle);
-    if (!b) return {};
-    return Cf::retain(cf_dictionary_value(b->info.get(), key));
-}
-
 std::optional<std::string> process_executable_path(pid_t pid) {
-    char buffer[4096];
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    if (n <= 0) return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(n));
+    return proc_executable_path(pid);
 }
 
 std::optional<std::string> process_bundle_path(pid_t pid) {

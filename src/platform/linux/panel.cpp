@@ -38,8 +38,7 @@ struct Control {
     std::string text;
     Rect frame;  // within the content, origin at the bottom left
     Color color;
-    std::weak_ptr<ObjcObjectData> target;
-    std::string selector;
+    ButtonTarget click;  // for a button
 };
 
 }  // namespace
@@ -129,12 +128,7 @@ void press(const PanelData& p, int x, int y) {
         if (!c.button) continue;
         XRectangle cr = control_rect(p, c);
         if (x < cr.x || y < cr.y || x >= cr.x + cr.width || y >= cr.y + cr.height) continue;
-        std::weak_ptr<ObjcObjectData> target = c.target;
-        std::string selector = c.selector;
-        main_queue_async([target, selector] {
-            if (std::shared_ptr<ObjcObjectData> t = target.lock())
-                ObjcAccess::make_object(t).send(selector, ObjcObject());
-        });
+        send_click(c.click);
     }
 }
 
@@ -289,8 +283,7 @@ PanelControl Panel::add_button(std::string_view title, Rect frame, const ObjcObj
     c.text = std::string(title);
     c.frame = frame;
     c.color = Color::white(1.0, 1.0);
-    c.target = ObjcAccess::data(target);
-    c.selector = std::string(selector);
+    c.click = ButtonTarget{ObjcAccess::data(target), std::string(selector)};
     data_->controls.push_back(std::move(c));
     return {data_->controls.back().id};
 }

@@ -1,10 +1,12 @@
-// Events through XTest, the window list from the X display, the idle time from the screen
-// saver extension, and screen-capture permission as the display's readability.
+// Events posted through XTest (they are made in platform/portable/input_events.cpp), the
+// window list from the X display, the idle time from the screen saver extension, and
+// screen-capture permission as the display's readability.
 //
 // Modifier flags press X modifiers around a key: Command and Control are Control (the
 // shortcuts agents send for a Mac, such as cmd+a or cmd+c, are Control ones on this desktop),
 // Option is Alt, Shift is Shift. A typed character whose key symbol no key has is put on a
-// spare key code for the press.
+// spare key code for the press. An event's click count is not sent: X counts clicks itself,
+// from their timing.
 #include "computer/ffi/quartz.h"
 
 #include <X11/XKBlib.h>
@@ -19,26 +21,15 @@
 #include <utility>
 
 #include "computer/ffi/bundle.h"
-#include "platform/linux/cf_object.h"
 #include "platform/linux/x11_display.h"
+#include "platform/portable/cf_object.h"
 
 namespace computer::ffi {
 
+using namespace platform::portable;
 using namespace platform::linux_desktop;
 
 namespace {
-
-CfEvent* mutable_event(CfRef event) {
-    return event && event->kind == CfKind::event
-               ? const_cast<CfEvent*>(static_cast<const CfEvent*>(event))
-               : nullptr;
-}
-
-Cf new_event(EventType type) {
-    Cf event = make_object<CfEvent>();
-    mutable_event(event.get())->type = type;
-    return event;
-}
 
 // The X key symbols of the Mac's virtual key codes the helper sends.
 constexpr std::array<std::pair<std::uint16_t, KeySym>, 70> kKeys = {{
@@ -238,49 +229,8 @@ std::string owner_name(pid_t pid) {
 
 }  // namespace
 
-Cf event_source_new() {
-    return make_object<CfEventSource>();
-}
-
-Cf mouse_event_new(CfRef, EventType type, Point at, MouseButton button) {
-    Cf event = new_event(type);
-    mutable_event(event.get())->location = at;
-    mutable_event(event.get())->button = button;
-    return event;
-}
-
-void event_set_click_state(CfRef event, std::int64_t n) {
-    // X counts clicks itself, from their timing.
-    if (CfEvent* e = mutable_event(event)) e->click_state = n;
-}
-
-Cf key_event_new(CfRef, std::uint16_t key_code, bool down) {
-    Cf event = new_event(down ? EventType::key_down : EventType::key_up);
-    mutable_event(event.get())->key_code = key_code;
-    return event;
-}
-
-void event_set_flags(CfRef event, std::uint64_t flags) {
-    if (CfEvent* e = mutable_event(event)) e->flags = flags;
-}
-
-void event_set_unicode(CfRef event, std::u16string_view units) {
-    if (CfEvent* e = mutable_event(event)) e->unicode = std::u16string(units);
-}
-
-Cf scroll_event_new(CfRef, std::int32_t vertical_lines, std::int32_t horizontal_lines) {
-    Cf event = new_event(EventType::scroll_wheel);
-    mutable_event(event.get())->vertical_lines = vertical_lines;
-    mutable_event(event.get())->horizontal_lines = horizontal_lines;
-    return event;
-}
-
-void event_set_location(CfRef event, Point at) {
-    if (CfEvent* e = mutable_event(event)) e->location = at;
-}
-
 void post_event_hid(CfRef event) {
-    if (event && event->kind == CfKind::event) post_x(*static_cast<const CfEvent*>(event));
+    if (const CfEvent* e = as_event(event)) post_x(*e);
 }
 
 void post_event_to_pid(pid_t, CfRef) {

@@ -1,5 +1,6 @@
-// The insides of run-time classes and objects, for the panels' button targets. The same on
-// every platform that has no object runtime of its own; private to src/platform.
+// The insides of run-time classes and objects, for the panels' button targets, and what a
+// click on a button sends. The same on every platform that has no object runtime of its own;
+// private to src/platform.
 #pragma once
 
 #include <memory>
@@ -29,5 +30,15 @@ struct ObjcAccess {
         return o;
     }
 };
+
+// What a click on a panel's button sends: `selector` to `target`, which the button does not
+// keep alive.
+struct ButtonTarget {
+    std::weak_ptr<ObjcObjectData> target;
+    std::string selector;
+};
+
+// Sends a click on the main queue, without a sender; nothing when the target has gone by then.
+void send_click(const ButtonTarget& button);
 
 }  // namespace computer::ffi

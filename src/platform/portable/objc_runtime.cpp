@@ -1,4 +1,5 @@
-// Run-time classes: a process-wide registry of named classes with their instance methods.
+// Run-time classes: a process-wide registry of named classes with their instance methods,
+// and the clicks that send their methods.
 #include <map>
 #include <mutex>
 
@@ -54,6 +55,13 @@ bool ObjcObject::send(std::string_view selector, const ObjcObject& sender) const
         }
     }
     return false;
+}
+
+void send_click(const ButtonTarget& button) {
+    main_queue_async([button] {
+        if (std::shared_ptr<ObjcObjectData> target = button.target.lock())
+            ObjcAccess::make_object(target).send(button.selector, ObjcObject());
+    });
 }
 
 }  // namespace computer::ffi

@@ -2,14 +2,15 @@
 // timeout of the element's process.
 #include <unistd.h>
 
-#include <map>
 #include <mutex>
 
 #include "common/error.h"
 #include "common/json.h"
 #include "common/utf8.h"
 #include "computer/ffi/accessibility.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
+#include "platform/portable/element_process.h"
+#include "platform/sim/desktop_element.h"
 #include "platform/sim/wire_values.h"
 #include "sim/client/call.h"
 
@@ -17,33 +18,12 @@ namespace computer::ffi {
 
 using common::Json;
 namespace client = ::sim::client;
+using namespace platform::portable;
 using namespace platform::sim;
 
 namespace {
 
-// The platform's timeout for processes nobody set one for.
-constexpr float kDefaultTimeout = 6.0f;
-
-struct Timeouts {
-    std::mutex mutex;
-    float global = kDefaultTimeout;
-    std::map<pid_t, float> per_process;
-};
-
-Timeouts& timeouts() {
-    static Timeouts* t = new Timeouts;
-    return *t;
-}
-
-float timeout_for(const CfElement& e) {
-    Timeouts& t = timeouts();
-    std::lock_guard lock(t.mutex);
-    if (e.system_wide) return t.global;
-    auto it = t.per_process.find(e.pid);
-    return it == t.per_process.end() ? t.global : it->second;
-}
-
-Json element_ref(const CfElement& e) {
+Json element_ref(const DesktopElement& e) {
     return Json::array({e.system_wide ? 0 : e.pid, e.id});
 }
 
@@ -65,24 +45,24 @@ AxResult<Json> ax_result(client::Reply r) {
 }
 
 // One accessibility message; the answer's value, or the code it failed with.
-AxResult<Json> message(const CfElement& e, Json request) {
+AxResult<Json> message(const DesktopElement& e, Json request) {
     request["el"] = element_ref(e);
-    return ax_result(client::call(std::move(request), client::Seconds(timeout_for(e))));
+    return ax_result(client::call(std::move(request), client::Seconds(messaging_timeout(e))));
 }
 
 // The same for a request written as JSON members.
-AxResult<Json> message_members(const CfElement& e, const std::string& members) {
+AxResult<Json> message_members(const DesktopElement& e, const std::string& members) {
     std::string text = "\"el\":[";
     text += std::to_string(e.system_wide ? 0 : e.pid);
     text += ',';
     text += std::to_string(e.id);
     text += "],";
     text += members;
-    return ax_result(client::call_members(text, client::Seconds(timeout_for(e))));
+    return ax_result(client::call_members(text, client::Seconds(messaging_timeout(e))));
 }
 
 AxResult<Cf> value_members(CfRef element, const std::string& members) {
-    const CfElement* e = as_element(element);
+    const DesktopElement* e = as_desktop_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     Json value = TRY(message_members(*e, members));
     Cf out = cf_from_wire(value);
@@ -107,7 +87,7 @@ const std::string& strings_json(const CfArray& names) {
 }
 
 AxResult<Cf> value_message(CfRef element, Json request) {
-    const CfElement* e = as_element(element);
+    const DesktopElement* e = as_desktop_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     Json value = TRY(message(*e, std::move(request)));
     Cf out = cf_from_wire(value);
@@ -116,7 +96,7 @@ AxResult<Cf> value_message(CfRef element, Json request) {
 }
 
 AxCode status_message(CfRef element, Json request) {
-    const CfElement* e = as_element(element);
+    const DesktopElement* e = as_desktop_element(element);
     if (!e) return kAxErrorIllegalArgument;
     AxResult<Json> r = message(*e, std::move(request));
     return r ? kAxSuccess : r.error();
@@ -130,24 +110,10 @@ bool ax_is_trusted(bool prompt) {
 }
 
 Cf ax_application_element(pid_t pid) {
-    return make_object<CfElement>(pid, 0);
+    return make_object<DesktopElement>(pid, 0);
 }
 Cf ax_system_wide_element() {
-    return make_object<CfElement>(0, 0, true);
-}
-
-AxCode ax_set_messaging_timeout(CfRef element, float seconds) {
-    const CfElement* e = as_element(element);
-    if (!e || !(seconds >= 0)) return kAxErrorIllegalArgument;
-    Timeouts& t = timeouts();
-    std::lock_guard lock(t.mutex);
-    float value = seconds == 0 ? kDefaultTimeout : seconds;  // 0 restores the default
-    if (e->system_wide) {
-        t.global = value;
-    } else {
-        t.per_process[e->pid] = value;
-    }
-    return kAxSuccess;
+    return make_object<DesktopElement>(0, 0, true);
 }
 
 AxResult<Cf> ax_copy_attribute(CfRef element, std::string_view attribute) {
@@ -173,7 +139,7 @@ AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) 
 }
 
 AxResult<bool> ax_is_attribute_settable(CfRef element, std::string_view attribute) {
-    const CfElement* e = as_element(element);
+    const DesktopElement* e = as_desktop_element(element);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     Json value = TRY(message(*e, Json{{"op", "ax.settable"}, {"attr", attribute}}));
     return value.is_boolean() && value.get<bool>();
@@ -192,15 +158,8 @@ AxResult<Cf> ax_element_at_position(CfRef app, float x, float y) {
         app, Json{{"op", "ax.at"}, {"x", static_cast<double>(x)}, {"y", static_cast<double>(y)}});
 }
 
-AxResult<pid_t> ax_element_pid(CfRef element) {
-    const CfElement* e = as_element(element);
-    if (!e) return std::unexpected(kAxErrorIllegalArgument);
-    if (e->system_wide) return std::unexpected(kAxErrorIllegalArgument);
-    return e->pid;
-}
-
 AxResult<std::uint32_t> ax_window_id(CfRef window) {
-    const CfElement* e = as_element(window);
+    const DesktopElement* e = as_desktop_element(window);
     if (!e) return std::unexpected(kAxErrorIllegalArgument);
     Json value = TRY(message(*e, Json{{"op", "ax.window_id"}}));
     if (!value.is_number_unsigned()) return std::unexpected(kAxErrorFailure);

@@ -11,8 +11,9 @@
 #include "common/utf8.h"
 #include "computer/ffi/system_tools.h"
 
+#include "platform/portable/cf_object.h"
+#include "platform/portable/process_executable.h"
 #include "platform/sim/app_bundles.h"
-#include "platform/sim/cf_object.h"
 #include "platform/sim/plist.h"
 #include "sim/client/call.h"
 
@@ -20,6 +21,7 @@ namespace computer::ffi {
 
 namespace client = ::sim::client;
 
+using namespace platform::portable;
 using namespace platform::sim;
 
 namespace {
@@ -58,30 +60,13 @@ Cf bundle_open(std::string_view path) {
     return make_object<CfBundle>(dir, std::move(info));
 }
 
-Cf bundle_identifier(CfRef bundle) {
-    auto* b = cf_as<CfBundle>(bundle, CfKind::bundle);
-    if (!b) return {};
-    CfRef id = cf_dictionary_value(b->info.get(), "CFBundleIdentifier");
-    return cf_is_string(id) ? Cf::retain(id) : Cf{};
-}
-
-Cf bundle_info_value(CfRef bundle, std::string_view key) {
-    auto* b = cf_as<CfBundle>(bundle, CfKind::bundle);
-    if (!b) return {};
-    return Cf::retain(cf_dictionary_value(b->info.get(), key));
-}
-
 std::optional<std::string> process_executable_path(pid_t pid) {
     // Asked for every window-owning process on every tool call: the request is written as
     // text rather than built as a JSON value.
     client::Reply r = client::call_members(R"("op":"proc.path","pid":)" + std::to_string(pid));
     if (r.ok() && r.value.is_string()) return r.value.get<std::string>().substr(0, 4096);
     // Processes the desktop does not know are real processes of this machine.
-    char buffer[4096];
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    if (n <= 0) return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(n));
+    return proc_executable_path(pid);
 }
 
 std::optional<std::string> process_bundle_path(pid_t pid) {

@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "common/owned_temporaries.h"
-#include "platform/sim/desktop_availability.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 
@@ -23,6 +22,23 @@ namespace {
 std::string temp_dir() {
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
+}
+
+struct Failure {
+    std::mutex mutex;
+    std::optional<std::string> reason;
+};
+
+Failure& failure() {
+    static Failure* f = new Failure;
+    return *f;
+}
+
+// The first reason recorded stays.
+void record_failure(std::string reason) {
+    Failure& f = failure();
+    std::lock_guard lock(f.mutex);
+    if (!f.reason) f.reason = std::move(reason);
 }
 
 // Removes the folders of embedded desktops whose process has ended.
@@ -53,7 +69,7 @@ void start_embedded_desktop() {
     if (!made) {
         std::string why = made.error().context("the temporary folder " + parent).render();
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n", why.c_str());
-        record_desktop_failure(std::move(why));
+        record_failure(std::move(why));
         return;
     }
     std::string folder = *made;
@@ -66,14 +82,14 @@ void start_embedded_desktop() {
     if (!desktop) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      desktop.error().render().c_str());
-        record_desktop_failure(desktop.error().render());
+        record_failure(desktop.error().render());
         return;
     }
     auto server = ::sim::SocketServer::start(**desktop, folder + "/desktop.sock");
     if (!server) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      server.error().render().c_str());
-        record_desktop_failure(server.error().render());
+        record_failure(server.error().render());
         return;
     }
     // Both live until the process ends; they are never destroyed, since their threads serve
@@ -82,6 +98,12 @@ void start_embedded_desktop() {
     static ::sim::SocketServer* kept_server = server->release();
     (void)kept_desktop;
     ::setenv("KOV_SIM_SOCKET", kept_server->path().c_str(), 1);
+}
+
+std::optional<std::string> embedded_desktop_failure() {
+    Failure& f = failure();
+    std::lock_guard lock(f.mutex);
+    return f.reason;
 }
 
 void ensure_desktop() {

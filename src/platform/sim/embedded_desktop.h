@@ -8,10 +8,17 @@
 // processes reach the desktop too.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace platform::sim {
 
 // Starts it; on failure says why on standard error, and the platform stays unreachable.
 void start_embedded_desktop();
+
+// Why it could not start (the first failure), when it was started and could not. Safe on
+// any thread.
+std::optional<std::string> embedded_desktop_failure();
 
 // Makes sure a desktop is reachable: starts the embedded one when KOV_SIM_SOCKET names none.
 // Called early at start-up, before other threads run; later calls do nothing.

@@ -27,13 +27,7 @@ Json color_json(const Color& c) {
     return Json::array({c.red, c.green, c.blue, c.alpha});
 }
 
-// Buttons of this process's panels and what a click on them sends. Targets are not kept
-// alive by their buttons.
-struct ButtonTarget {
-    std::weak_ptr<ObjcObjectData> target;
-    std::string selector;
-};
-
+// Buttons of this process's panels and what a click on them sends.
 struct Buttons {
     std::mutex mutex;
     std::map<std::pair<std::uint64_t, std::uint64_t>, ButtonTarget> by_control;
@@ -56,11 +50,7 @@ void on_desktop_event(const Json& event) {
         if (it == b.by_control.end()) return;
         found = it->second;
     }
-    main_queue_async([found] {
-        std::shared_ptr<ObjcObjectData> target = found.target.lock();
-        if (!target) return;
-        ObjcAccess::make_object(target).send(found.selector, ObjcObject());
-    });
+    send_click(found);
 }
 
 }  // namespace

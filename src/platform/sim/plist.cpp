@@ -1,9 +1,11 @@
 #include "platform/sim/plist.h"
 
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 #include "sim/plist_reader.h"
 
 namespace platform::sim {
+
+using namespace platform::portable;
 
 namespace {
 

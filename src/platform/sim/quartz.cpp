@@ -1,9 +1,9 @@
-// Events, posting, the idle timer, the window list and screen-capture permission, through
-// the desktop.
+// Posting events, the idle timer, the window list and screen-capture permission, through
+// the desktop (events are made in platform/portable/input_events.cpp).
 #include "computer/ffi/quartz.h"
 
 #include "common/utf8.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 #include "platform/sim/wire_text.h"
 #include "sim/client/call.h"
 
@@ -12,22 +12,10 @@ namespace computer::ffi {
 namespace client = ::sim::client;
 
 using common::Json;
+using namespace platform::portable;
 using namespace platform::sim;
 
 namespace {
-
-CfEvent* mutable_event(CfRef event) {
-    // Events are the one mutable kind of object: made by these calls, changed before posting.
-    return event && event->kind == CfKind::event
-               ? const_cast<CfEvent*>(static_cast<const CfEvent*>(event))
-               : nullptr;
-}
-
-Cf new_event(EventType type) {
-    Cf event = make_object<CfEvent>();
-    mutable_event(event.get())->type = type;
-    return event;
-}
 
 const char* type_name(EventType type) {
     switch (type) {
@@ -92,8 +80,7 @@ Json event_json(const CfEvent& e) {
 }
 
 void post(Json request, CfRef event) {
-    const CfEvent* e =
-        event && event->kind == CfKind::event ? static_cast<const CfEvent*>(event) : nullptr;
+    const CfEvent* e = as_event(event);
     if (!e) return;
     request["op"] = "cg.post";
     request["ev"] = event_json(*e);
@@ -106,46 +93,6 @@ bool boolean_call(const char* op) {
 }
 
 }  // namespace
-
-Cf event_source_new() {
-    return make_object<CfEventSource>();
-}
-
-Cf mouse_event_new(CfRef, EventType type, Point at, MouseButton button) {
-    Cf event = new_event(type);
-    mutable_event(event.get())->location = at;
-    mutable_event(event.get())->button = button;
-    return event;
-}
-
-void event_set_click_state(CfRef event, std::int64_t n) {
-    if (CfEvent* e = mutable_event(event)) e->click_state = n;
-}
-
-Cf key_event_new(CfRef, std::uint16_t key_code, bool down) {
-    Cf event = new_event(down ? EventType::key_down : EventType::key_up);
-    mutable_event(event.get())->key_code = key_code;
-    return event;
-}
-
-void event_set_flags(CfRef event, std::uint64_t flags) {
-    if (CfEvent* e = mutable_event(event)) e->flags = flags;
-}
-
-void event_set_unicode(CfRef event, std::u16string_view units) {
-    if (CfEvent* e = mutable_event(event)) e->unicode = std::u16string(units);
-}
-
-Cf scroll_event_new(CfRef, std::int32_t vertical_lines, std::int32_t horizontal_lines) {
-    Cf event = new_event(EventType::scroll_wheel);
-    mutable_event(event.get())->vertical_lines = vertical_lines;
-    mutable_event(event.get())->horizontal_lines = horizontal_lines;
-    return event;
-}
-
-void event_set_location(CfRef event, Point at) {
-    if (CfEvent* e = mutable_event(event)) e->location = at;
-}
 
 void post_event_hid(CfRef event) {
     post(Json{{"mode", "hid"}}, event);

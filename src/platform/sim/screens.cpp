@@ -32,10 +32,4 @@ std::vector<Screen> screens() {
     return out;
 }
 
-std::optional<Screen> main_screen() {
-    std::vector<Screen> all = screens();
-    if (all.empty()) return std::nullopt;
-    return all.front();
-}
-
 }  // namespace computer::ffi

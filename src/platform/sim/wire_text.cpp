@@ -5,10 +5,12 @@
 #include <iterator>
 
 #include "common/json.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 #include "platform/sim/wire_values.h"
 
 namespace platform::sim {
+
+using namespace platform::portable;
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "platform/sim/wire_values.h"
 
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
+#include "platform/sim/desktop_element.h"
 
 namespace platform::sim {
+
+using namespace platform::portable;
 
 using common::Json;
 using computer::ffi::AxValueType;
@@ -57,7 +60,7 @@ Cf cf_from_wire(const Json& value) {
     if (tag == "element" && pair_of_numbers(body)) {
         auto pid = body[0].get<std::int64_t>();
         auto id = body[1].get<std::uint64_t>();
-        return make_object<CfElement>(static_cast<pid_t>(pid), id, pid == 0 && id == 0);
+        return make_object<DesktopElement>(static_cast<pid_t>(pid), id, pid == 0 && id == 0);
     }
     if (tag == "axerror" && body.is_number_integer())
         return make_object<CfAxValue>(AxValueType::error, body.get<double>(), 0.0);
@@ -101,7 +104,7 @@ Json cf_to_wire(CfRef value) {
             return Json{{"dict", std::move(entries)}};
         }
         case CfKind::element: {
-            auto* e = static_cast<const CfElement*>(value);
+            auto* e = static_cast<const DesktopElement*>(value);
             return Json{{"element", Json::array({e->system_wide ? 0 : e->pid, e->id})}};
         }
         case CfKind::ax_value: {

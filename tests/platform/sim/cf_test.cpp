@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "computer/ffi/accessibility.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 #include "platform/sim/plist.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Accessibility values (points, sizes, ranges, error placeholders).
 #include "computer/ffi/accessibility.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 
 namespace computer::ffi {
 
-using namespace platform::sim;
+using namespace platform::portable;
 
 namespace {
 

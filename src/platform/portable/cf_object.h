@@ -1,8 +1,11 @@
-// The platform objects of this build: client-side values behind `computer::ffi::CfRef`.
+// The platform objects of every platform without an object runtime of its own: the values
+// behind `computer::ffi::CfRef`.
 //
 // Each object carries an atomic reference count (1 when made) and is freed when the count
 // drops to 0; the two boolean objects are never freed. Only events change after they are
-// made, and only on the thread that made them (see quartz.h). Private to platform/sim.
+// made, and only on the thread that made them (see quartz.h). An accessibility element is
+// the one kind each platform completes: it names its objects in its own way (see
+// `CfElement`). Private to src/platform.
 #pragma once
 
 #include <sys/types.h>
@@ -48,7 +51,7 @@ struct CfObject {
 
 }  // namespace computer::ffi
 
-namespace platform::sim {
+namespace platform::portable {
 
 using computer::ffi::Cf;
 using computer::ffi::CfKind;
@@ -108,15 +111,28 @@ struct CfDictionary final : CfObject {
     CfRef find(std::string_view key) const;
 };
 
-// An accessibility element: a user-interface object of one process. Element 0 is the
-// application itself; the system-wide element has `system_wide` set.
-struct CfElement final : CfObject {
-    CfElement(pid_t p, std::uint64_t i, bool sw = false)
-        : CfObject(CfKind::element), pid(p), id(i), system_wide(sw) {}
+// An accessibility element: a user-interface object of one process, or the system-wide
+// element (`system_wide` set). What names the object within its process is the platform's:
+// each platform derives its one element type from this one, and every element the platform
+// makes is of that type.
+struct CfElement : CfObject {
     pid_t pid;
-    std::uint64_t id;
     bool system_wide;
+
+  protected:
+    CfElement(pid_t p, bool sw) : CfObject(CfKind::element), pid(p), system_wide(sw) {}
 };
+
+// Whether two elements, both system-wide or neither, name the same object (`cf_equal` asks).
+// Each platform defines it in its own folder, as `same_identity_as` of its element type.
+bool same_identity(const CfElement& a, const CfElement& b);
+
+// `same_identity` of a platform whose elements are all `Element`s, each naming its object by
+// what `identity()` returns.
+template <typename Element>
+bool same_identity_as(const CfElement& a, const CfElement& b) {
+    return static_cast<const Element&>(a).identity() == static_cast<const Element&>(b).identity();
+}
 
 struct CfEventSource final : CfObject {
     CfEventSource() : CfObject(CfKind::event_source) {}
@@ -151,10 +167,14 @@ inline const CfElement* as_element(CfRef object) {
     return cf_as<CfElement>(object, CfKind::element);
 }
 
+inline const CfEvent* as_event(CfRef object) {
+    return cf_as<CfEvent>(object, CfKind::event);
+}
+
 // Makes an owned `Cf` of a freshly allocated object.
 template <typename T, typename... Args>
 Cf make_object(Args&&... args) {
     return Cf::adopt(new T(std::forward<Args>(args)...));
 }
 
-}  // namespace platform::sim
+}  // namespace platform::portable

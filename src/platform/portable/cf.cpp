@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "common/utf8.h"
-#include "platform/sim/cf_object.h"
+#include "platform/portable/cf_object.h"
 
 namespace computer::ffi {
 
-using namespace platform::sim;
+using namespace platform::portable;
 
 void cf_retain(CfRef object) {
     if (object && !object->immortal) object->refs.fetch_add(1, std::memory_order_relaxed);
@@ -71,7 +71,7 @@ bool cf_equal(CfRef a, CfRef b) {
         case CfKind::element: {
             auto* x = static_cast<const CfElement*>(a);
             auto* y = static_cast<const CfElement*>(b);
-            return x->system_wide == y->system_wide && x->pid == y->pid && x->id == y->id;
+            return x->system_wide == y->system_wide && same_identity(*x, *y);
         }
         case CfKind::bundle:
             return static_cast<const CfBundle*>(a)->path == static_cast<const CfBundle*>(b)->path;
@@ -158,12 +158,12 @@ bool cf_is_dictionary(CfRef value) {
 
 }  // namespace computer::ffi
 
-namespace platform::sim {
+namespace platform::portable {
 
 CfEntries sorted_entries(CfEntries entries) {
     auto key_less = [](const auto& a, const auto& b) { return a.first < b.first; };
     auto not_ascending = [](const auto& a, const auto& b) { return !(a.first < b.first); };
-    // Most arrive in order (the desktop writes keys sorted), and are kept as they are.
+    // Most are written with their keys in order, and are kept as they are.
     if (std::adjacent_find(entries.begin(), entries.end(), not_ascending) == entries.end())
         return entries;
     std::stable_sort(entries.begin(), entries.end(), key_less);
@@ -186,4 +186,4 @@ CfRef CfDictionary::find(std::string_view key) const {
     return it != entries.end() && it->first == key ? it->second.get() : nullptr;
 }
 
-}  // namespace platform::sim
+}  // namespace platform::portable
