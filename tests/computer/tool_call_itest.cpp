@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/json.h"
+#include "computer/call_overlay.h"
 #include "computer/mac/apps.h"
 #include "computer/request.h"
 #include "computer/ui/recording_screen.h"
