@@ -1,12 +1,11 @@
 #include "computer/step_batch.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 
 #include "computer/mac/tool_args.h"
-#include "computer/tool_call.h"
+#include "tools/tool_table.h"
 
 namespace computer {
 
@@ -15,11 +14,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr std::size_t kMaxSteps = 7;
-// In the order the validation message lists them.
-constexpr std::array<std::string_view, 7> kStepTools = {
-    "computer_click",     "computer_type",   "computer_key",  "computer_scroll",
-    "computer_set_value", "computer_action", "computer_wait",
-};
 
 constexpr milliseconds kBetweenSteps{100};
 constexpr milliseconds kLaterHighlightPause{100};
@@ -29,18 +23,26 @@ constexpr std::uint64_t kMaxWaitMs = 10000;
 
 constexpr std::string_view kStopped = "stopped_by_user: the person pressed Stop on their screen";
 
+// The tools a step may be, in the table's order.
 std::string step_tool_list() {
     std::string out;
-    for (std::string_view tool : kStepTools) {
+    for (const tools::ToolRow& row : tools::kToolTable) {
+        if (!row.step) continue;
         if (!out.empty()) out += ", ";
-        out += tool;
+        out += row.name;
     }
     return out;
 }
 
 bool is_step_tool(const common::Json& tool) {
-    return tool.is_string() &&
-           std::ranges::find(kStepTools, tool.get<std::string>()) != kStepTools.end();
+    if (!tool.is_string()) return false;
+    const tools::ToolRow* row = tools::find_tool(tool.get<std::string>());
+    return row && row->step;
+}
+
+bool is_wait(std::string_view tool) {
+    const tools::ToolRow* row = tools::find_tool(tool);
+    return row && row->runs == tools::Runs::wait;
 }
 
 // What one step runs with: a copy of its own arguments with the batch's `foreground`
@@ -85,7 +87,7 @@ void run_step(const ToolFlow& flow, const Step& step, std::size_t k, std::size_t
               Progress& progress) {
     const common::Json args = step_arguments(step, flow);
     flow.tell_overlay(step.tool, args, std::to_string(k) + "/" + std::to_string(n) + " ");
-    if (step.tool == "computer_wait") return run_wait(flow, args, k, progress);
+    if (is_wait(step.tool)) return run_wait(flow, args, k, progress);
     common::Result<std::string> done =
         flow.run_action(step.tool, args, k == 1 ? kHighlightPause : kLaterHighlightPause);
     if (done) {

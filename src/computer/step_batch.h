@@ -2,7 +2,8 @@
 // request, answered with one fresh state at the end.
 //
 // The whole batch is checked before anything runs: 1 to 7 steps, each an object whose
-// "tool" is one of the seven step tools and whose "args", when present, is an object or null.
+// "tool" is a step tool (a tool whose row of tools/tool_table.h makes it one) and whose
+// "args", when present, is an object or null.
 // A stale `state_id` answers the current state and runs nothing. Then the steps run in order,
 // each after a Stop check and (from the second on) 100 ms apart, with the batch's
 // `foreground` handed down to steps that do not set their own and "app" always the resolved

@@ -1,40 +1,25 @@
 #include "computer/tool_call.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
-#include "common/utf8.h"
-#include "computer/ffi/accessibility.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/open_app.h"
-#include "computer/mac/secure_field.h"
 #include "computer/step_batch.h"
 #include "computer/tool_flow.h"
 #include "computer/ui/activity_label.h"
+#include "tools/tool_table.h"
 
 namespace computer {
 
 namespace {
 
-constexpr std::size_t kDescriptionLimit = 30;
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
-
-// The side of the square outlined around a point.
-constexpr double kPointOutline = 28;
-
-// The tools whose target is outlined before they act (a drag: its "from").
-bool has_target_rectangle(std::string_view tool) {
-    for (std::string_view name : {"computer_click", "computer_scroll", "computer_action",
-                                  "computer_set_value", "computer_type"})
-        if (tool == name) return true;
-    return false;
-}
-
-// A JSON number member, integer or fraction.
-std::optional<double> arg_number(const common::Json& object, const char* name) {
-    if (!object.is_object()) return std::nullopt;
-    auto it = object.find(name);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
+// How the call runs. A name the table lacks is run as an action, for tool execution to
+// refuse, and so is a tool that is not one of this operation's.
+tools::Runs runs_of(std::string_view tool) {
+    const tools::ToolRow* row = tools::find_tool(tool);
+    return row ? row->runs : tools::Runs::action;
 }
 
 common::Result<mac::AppInfo> target_app(const RequestContext& request) {
@@ -95,71 +80,24 @@ common::Result<common::Json> open_app(mac::StateStore& store, const RequestConte
                                   services.clock ? *services.clock : common::real_clock());
 }
 
+// A tool that works with the running application of the flow.
+common::Result<common::Json> run_on_app(const ToolFlow& flow, tools::Runs runs) {
+    switch (runs) {
+        case tools::Runs::get_state:
+            return flow.fresh_state();
+        case tools::Runs::steps:
+            return run_steps(flow);
+        // Opened before any application is looked for; never here.
+        case tools::Runs::open_app:
+        case tools::Runs::action:
+        case tools::Runs::operation:
+        case tools::Runs::wait:
+            return run_action_tool(flow);
+    }
+    std::unreachable();
+}
+
 }  // namespace
-
-ToolArguments ToolArguments::from_args(const common::Json& args) {
-    ToolArguments out;
-    out.screenshot = arg_bool(args, "screenshot").value_or(true);
-    out.max_elements = arg_count(args, "max_elements").value_or(mac::kDefaultMaxElements);
-    if (auto window = arg_count(args, "window")) out.window = static_cast<std::uint32_t>(*window);
-    return out;
-}
-
-std::optional<std::string> target_description(const mac::StateStore& store,
-                                              const mac::TargetContext& target,
-                                              const common::Json& args) {
-    const std::optional<std::uint64_t> n = arg_count(args, "element");
-    if (!n) return std::nullopt;
-    common::Result<mac::Elem> elem = mac::state_element(store, target, *n);
-    if (!elem) return std::nullopt;
-    for (const char* attribute : {"AXTitle", "AXDescription", "AXValue"}) {
-        std::optional<std::string> text = ffi::copy_string_attr(elem->element.get(), attribute);
-        if (!text || common::trim(*text).empty()) continue;
-        if (common::scalar_count(*text) <= kDescriptionLimit) return text;
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i + 1 < kDescriptionLimit; ++i) common::next_scalar(*text, offset);
-        return text->substr(0, offset).append(kEllipsis);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> call_activity_label(const mac::StateStore& store,
-                                               const mac::TargetContext& target,
-                                               std::string_view tool,
-                                               const std::optional<std::string>& description,
-                                               const common::Json& args) {
-    if (tool == "computer_type" && arg_string(args, "text") &&
-        mac::typing_field_secrecy(store, target, args) != mac::FieldSecrecy::plain) {
-        common::Json without_text = args;
-        without_text.erase("text");
-        return ui::activity_label(tool, description, without_text);
-    }
-    return ui::activity_label(tool, description, args);
-}
-
-std::optional<ffi::Rect> target_rectangle(const mac::StateStore& store,
-                                          const mac::TargetContext& target, std::string_view tool,
-                                          const common::Json& args) {
-    const common::Json* aimed = &args;
-    if (tool == "computer_drag") {
-        if (!args.is_object() || !args.contains("from")) return std::nullopt;
-        aimed = &args["from"];
-    } else if (!has_target_rectangle(tool)) {
-        return std::nullopt;
-    }
-    if (const std::optional<std::uint64_t> n = arg_count(*aimed, "element")) {
-        common::Result<mac::Elem> elem = mac::state_element(store, target, *n);
-        if (!elem) return std::nullopt;
-        return elem->frame ? elem->frame : ffi::element_frame(elem->element.get());
-    }
-    const std::optional<double> x = arg_number(*aimed, "x");
-    const std::optional<double> y = arg_number(*aimed, "y");
-    if (!x || !y) return std::nullopt;
-    common::Result<mac::ScreenPoint> point = mac::screenshot_to_screen(store, target, *x, *y);
-    if (!point) return std::nullopt;
-    const double half = kPointOutline / 2;
-    return ffi::Rect{point->x - half, point->y - half, kPointOutline, kPointOutline};
-}
 
 common::Result<common::Json> run_tool(mac::StateStore& store, const RequestContext& request,
                                       const ToolServices& services) {
@@ -172,8 +110,8 @@ common::Result<common::Json> run_tool(mac::StateStore& store, const RequestConte
     const ToolArguments args = ToolArguments::from_args(request.args);
     ui::Overlay& overlay = services.overlay ? *services.overlay : ui::overlay();
     common::Clock& clock = services.clock ? *services.clock : common::real_clock();
-    if (request.tool == "computer_open_app")
-        return open_app(store, request, args, overlay, services);
+    const tools::Runs runs = runs_of(request.tool);
+    if (runs == tools::Runs::open_app) return open_app(store, request, args, overlay, services);
 
     const mac::AppInfo app = TRY(target_app(request));
     const mac::TargetContext target{request.session, app};
@@ -187,9 +125,7 @@ common::Result<common::Json> run_tool(mac::StateStore& store, const RequestConte
                         .clock = clock,
                         .input = services.input.value_or(mac::process_input())};
     flow.tell_overlay(request.tool, request.args);
-    if (request.tool == "computer_steps") return run_steps(flow);
-    if (request.tool == "computer_get_state") return flow.fresh_state();
-    return run_action_tool(flow);
+    return run_on_app(flow, runs);
 }
 
 }  // namespace computer

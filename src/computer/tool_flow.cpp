@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "computer/call_overlay.h"
 #include "computer/ffi/quartz.h"
 #include "computer/mac/activate.h"
 #include "computer/mac/front_check.h"
 #include "computer/mac/person_guard.h"
 #include "computer/mac/tool_execution.h"
-#include "computer/tool_call.h"
 
 namespace computer {
 

@@ -21,12 +21,11 @@
 #include "computer/mac/input_state.h"
 #include "computer/mac/state_store.h"
 #include "computer/request_context.h"
+#include "computer/tool_arguments.h"
 #include "computer/ui/overlay.h"
 #include "computer/ui/stop_registry.h"
 
 namespace computer {
-
-struct ToolArguments;
 
 // The pause between showing a target's outline and acting on it.
 inline constexpr std::chrono::milliseconds kHighlightPause{200};

@@ -5,6 +5,7 @@
 #include "common/json.h"
 #include "common/utf8.h"
 #include "mcp/state_id_tag.h"
+#include "tools/tool_table.h"
 
 namespace mcp {
 
@@ -96,7 +97,9 @@ Json helper_request(const ToolSpec& tool, const Json& arguments, const CallConte
                     const std::string& tag) {
     Json args = arguments;
     untag_state_id(args, tag);
-    if (tool.name == "computer_steps" && args.is_object()) {
+    const tools::ToolRow* row = tools::find_tool(tool.name);
+    // A batch's steps carry state ids of their own.
+    if (row && row->runs == tools::Runs::steps && args.is_object()) {
         auto steps = args.find("steps");
         if (steps != args.end() && steps->is_array()) {
             for (Json& step : *steps) {

@@ -1,8 +1,9 @@
 // The MCP tools the server offers: one per helper tool of the "tool" operation and one per
 // other operation, each with a description an agent can act on and a JSON Schema of its
-// arguments. The schemas only describe: arguments reach the helper as the client sent them,
-// and the helper's own typing rules decide (a member of the wrong type counts as absent).
-// Built once; read-only afterwards and safe to share between threads.
+// arguments, read from the rows of the table of tools (tools/tool_table.h) that are offered
+// over MCP, in the table's order. The schemas only describe: arguments reach the helper as
+// the client sent them, and the helper's own typing rules decide (a member of the wrong type
+// counts as absent). Built once; read-only afterwards and safe to share between threads.
 #pragma once
 
 #include <span>

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -46,124 +49,193 @@ std::optional<std::int64_t> integer(const std::string& text) {
     return v;
 }
 
-// The request for a verb line; nothing when the arguments do not fit.
-std::optional<Json> request_for(const std::string& verb, const std::vector<std::string>& a) {
-    auto numbers = [&](std::initializer_list<const char*> names) -> std::optional<Json> {
-        if (a.size() < names.size()) return std::nullopt;
-        Json r = {{"op", verb}};
-        std::size_t i = 0;
-        for (const char* name : names) {
-            auto v = number(a[i++]);
-            if (!v) return std::nullopt;
-            r[name] = *v;
-        }
-        return r;
-    };
-    if (verb == "apps" || verb == "windows" || verb == "panels" || verb == "installed" ||
-        verb == "pointer")
-        return a.empty() ? std::optional<Json>(Json{{"op", verb}}) : std::nullopt;
-    if (verb == "log") {
-        Json r = {{"op", "log"}};
-        if (a.size() > 1) return std::nullopt;
-        if (a.size() == 1) {
-            auto since = integer(a[0]);
-            if (!since) return std::nullopt;
-            r["since"] = *since;
-        }
-        return r;
+using Words = std::vector<std::string>;
+
+// {"op": verb} with the named members read as numbers from the first words, in order.
+std::optional<Json> numbers(const std::string& verb, const Words& a,
+                            std::initializer_list<const char*> names) {
+    if (a.size() < names.size()) return std::nullopt;
+    Json r = {{"op", verb}};
+    std::size_t i = 0;
+    for (const char* name : names) {
+        auto v = number(a[i++]);
+        if (!v) return std::nullopt;
+        r[name] = *v;
     }
-    if (verb == "screenshot")
-        return a.size() == 1 ? std::optional<Json>(Json{{"op", "screenshot"}}) : std::nullopt;
-    if (verb == "click") {
-        if (a.size() != 2 && a.size() != 3) return std::nullopt;
-        auto r = numbers({"x", "y"});
-        if (r && a.size() == 3) (*r)["button"] = a[2];
-        return r;
+    return r;
+}
+
+// The words joined by single spaces.
+std::string joined(const Words& a) {
+    std::string text;
+    for (std::size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
+    return text;
+}
+
+// {"op": verb, member: the one word as an integer}.
+std::optional<Json> one_integer(const std::string& verb, const Words& a, const char* member) {
+    if (a.size() != 1) return std::nullopt;
+    auto value = integer(a[0]);
+    if (!value) return std::nullopt;
+    return Json{{"op", verb}, {member, *value}};
+}
+
+// Each verb's request from its words; nothing when they do not fit.
+std::optional<Json> op_alone(const std::string& verb, const Words& a) {
+    return a.empty() ? std::optional<Json>(Json{{"op", verb}}) : std::nullopt;
+}
+
+std::optional<Json> log_request(const std::string&, const Words& a) {
+    Json r = {{"op", "log"}};
+    if (a.size() > 1) return std::nullopt;
+    if (a.size() == 1) {
+        auto since = integer(a[0]);
+        if (!since) return std::nullopt;
+        r["since"] = *since;
     }
-    if (verb == "move") return a.size() == 2 ? numbers({"x", "y"}) : std::nullopt;
-    if (verb == "cover") return a.size() == 4 ? numbers({"x", "y", "w", "h"}) : std::nullopt;
-    if (verb == "type") {
-        if (a.empty()) return std::nullopt;
-        std::string text;
-        for (std::size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
-        return Json{{"op", "type"}, {"text", text}};
+    return r;
+}
+
+std::optional<Json> screenshot_request(const std::string&, const Words& a) {
+    return a.size() == 1 ? std::optional<Json>(Json{{"op", "screenshot"}}) : std::nullopt;
+}
+
+std::optional<Json> click_request(const std::string& verb, const Words& a) {
+    if (a.size() != 2 && a.size() != 3) return std::nullopt;
+    auto r = numbers(verb, a, {"x", "y"});
+    if (r && a.size() == 3) (*r)["button"] = a[2];
+    return r;
+}
+
+std::optional<Json> point_request(const std::string& verb, const Words& a) {
+    return a.size() == 2 ? numbers(verb, a, {"x", "y"}) : std::nullopt;
+}
+
+std::optional<Json> rectangle_request(const std::string& verb, const Words& a) {
+    return a.size() == 4 ? numbers(verb, a, {"x", "y", "w", "h"}) : std::nullopt;
+}
+
+std::optional<Json> type_request(const std::string&, const Words& a) {
+    if (a.empty()) return std::nullopt;
+    return Json{{"op", "type"}, {"text", joined(a)}};
+}
+
+std::optional<Json> front_request(const std::string&, const Words& a) {
+    return a.size() == 1 ? std::optional<Json>(Json{{"op", "front"}, {"bundle_id", a[0]}})
+                         : std::nullopt;
+}
+
+std::optional<Json> hang_request(const std::string&, const Words& a) {
+    if (a.size() != 2) return std::nullopt;
+    auto pid = integer(a[0]);
+    auto seconds = number(a[1]);
+    if (!pid || !seconds) return std::nullopt;
+    return Json{{"op", "hang"}, {"pid", *pid}, {"seconds", *seconds}};
+}
+
+std::optional<Json> pid_request(const std::string& verb, const Words& a) {
+    return one_integer(verb, a, "pid");
+}
+
+std::optional<Json> window_request(const std::string& verb, const Words& a) {
+    return one_integer(verb, a, "window");
+}
+
+std::optional<Json> idle_request(const std::string& verb, const Words& a) {
+    return a.size() == 1 ? numbers(verb, a, {"seconds"}) : std::nullopt;
+}
+
+std::optional<Json> typing_request(const std::string& verb, const Words& a) {
+    if (a.size() != 1 && a.size() != 2) return std::nullopt;
+    auto r = numbers(verb, a, {"seconds"});
+    if (r && a.size() == 2) {
+        auto every = number(a[1]);
+        if (!every) return std::nullopt;
+        (*r)["every_ms"] = *every;
     }
-    if (verb == "front")
-        return a.size() == 1 ? std::optional<Json>(Json{{"op", "front"}, {"bundle_id", a[0]}})
-                             : std::nullopt;
-    if (verb == "hang") {
-        if (a.size() != 2) return std::nullopt;
-        auto pid = integer(a[0]);
-        auto seconds = number(a[1]);
-        if (!pid || !seconds) return std::nullopt;
-        return Json{{"op", "hang"}, {"pid", *pid}, {"seconds", *seconds}};
-    }
-    if (verb == "quit" || verb == "relaunch" || verb == "hide") {
-        if (a.size() != 1) return std::nullopt;
-        auto pid = integer(a[0]);
-        if (!pid) return std::nullopt;
-        return Json{{"op", verb}, {"pid", *pid}};
-    }
-    if (verb == "minimise" || verb == "close") {
-        if (a.size() != 1) return std::nullopt;
-        auto window = integer(a[0]);
-        if (!window) return std::nullopt;
-        return Json{{"op", verb}, {"window", *window}};
-    }
-    if (verb == "idle") {
-        if (a.size() != 1) return std::nullopt;
-        auto seconds = number(a[0]);
-        if (!seconds) return std::nullopt;
-        return Json{{"op", "idle"}, {"seconds", *seconds}};
-    }
-    if (verb == "typing") {
-        if (a.size() != 1 && a.size() != 2) return std::nullopt;
-        auto r = numbers({"seconds"});
-        if (r && a.size() == 2) {
-            auto every = number(a[1]);
-            if (!every) return std::nullopt;
-            (*r)["every_ms"] = *every;
-        }
-        return r;
-    }
-    if (verb == "front_after") {
-        if (a.size() != 3 || (a[2] != "events" && a[2] != "seconds")) return std::nullopt;
-        auto n = a[2] == "events" ? integer(a[1]).transform([](auto v) { return Json(v); })
-                                  : number(a[1]).transform([](auto v) { return Json(v); });
-        if (!n) return std::nullopt;
-        return Json{{"op", "front_after"}, {"bundle_id", a[0]}, {a[2], *n}};
-    }
-    if (verb == "permission") {
-        if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return std::nullopt;
-        return Json{{"op", "permission"}, {"name", a[0]}, {"on", a[1] == "on"}};
-    }
-    if (verb == "thumbnails") {
-        if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return std::nullopt;
-        return Json{{"op", "image_library"}, {"thumbnails", a[0] == "on"}};
-    }
-    if (verb == "language") {
-        if (a.empty()) return std::nullopt;
-        return Json{{"op", "language"}, {"tags", a}};
-    }
-    if (verb == "pasteboard") {
-        Json r = {{"op", "pasteboard"}};
-        if (!a.empty()) {
-            std::string text;
-            for (std::size_t i = 0; i < a.size(); ++i) text += (i ? " " : "") + a[i];
-            r["text"] = text;
-        }
-        return r;
-    }
-    if (verb == "calls") {
-        if (a.size() > 1 || (a.size() == 1 && a[0] != "reset")) return std::nullopt;
-        return Json{{"op", "calls"}, {"reset", a.size() == 1}};
-    }
-    if (verb == "call") {
-        if (a.size() != 1) return std::nullopt;
-        auto parsed = common::parse_json_bytes(a[0]);
-        if (!parsed || !parsed->is_object()) return std::nullopt;
-        return *parsed;
-    }
+    return r;
+}
+
+std::optional<Json> front_after_request(const std::string&, const Words& a) {
+    if (a.size() != 3 || (a[2] != "events" && a[2] != "seconds")) return std::nullopt;
+    auto n = a[2] == "events" ? integer(a[1]).transform([](auto v) { return Json(v); })
+                              : number(a[1]).transform([](auto v) { return Json(v); });
+    if (!n) return std::nullopt;
+    return Json{{"op", "front_after"}, {"bundle_id", a[0]}, {a[2], *n}};
+}
+
+std::optional<Json> permission_request(const std::string&, const Words& a) {
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return std::nullopt;
+    return Json{{"op", "permission"}, {"name", a[0]}, {"on", a[1] == "on"}};
+}
+
+std::optional<Json> thumbnails_request(const std::string&, const Words& a) {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return std::nullopt;
+    return Json{{"op", "image_library"}, {"thumbnails", a[0] == "on"}};
+}
+
+std::optional<Json> language_request(const std::string&, const Words& a) {
+    if (a.empty()) return std::nullopt;
+    return Json{{"op", "language"}, {"tags", a}};
+}
+
+std::optional<Json> pasteboard_request(const std::string&, const Words& a) {
+    Json r = {{"op", "pasteboard"}};
+    if (!a.empty()) r["text"] = joined(a);
+    return r;
+}
+
+std::optional<Json> calls_request(const std::string&, const Words& a) {
+    if (a.size() > 1 || (a.size() == 1 && a[0] != "reset")) return std::nullopt;
+    return Json{{"op", "calls"}, {"reset", a.size() == 1}};
+}
+
+std::optional<Json> call_request(const std::string&, const Words& a) {
+    if (a.size() != 1) return std::nullopt;
+    auto parsed = common::parse_json_bytes(a[0]);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return *parsed;
+}
+
+struct Verb {
+    std::string_view name;
+    std::optional<Json> (*request)(const std::string& verb, const Words& a);
+};
+
+constexpr Verb kVerbs[] = {
+    {"apps", op_alone},
+    {"windows", op_alone},
+    {"panels", op_alone},
+    {"installed", op_alone},
+    {"pointer", op_alone},
+    {"log", log_request},
+    {"screenshot", screenshot_request},
+    {"click", click_request},
+    {"move", point_request},
+    {"cover", rectangle_request},
+    {"type", type_request},
+    {"front", front_request},
+    {"hang", hang_request},
+    {"quit", pid_request},
+    {"relaunch", pid_request},
+    {"hide", pid_request},
+    {"minimise", window_request},
+    {"close", window_request},
+    {"idle", idle_request},
+    {"typing", typing_request},
+    {"front_after", front_after_request},
+    {"permission", permission_request},
+    {"thumbnails", thumbnails_request},
+    {"language", language_request},
+    {"pasteboard", pasteboard_request},
+    {"calls", calls_request},
+    {"call", call_request},
+};
+
+// The request for a verb line; nothing when the verb is unknown or its arguments do not fit.
+std::optional<Json> request_for(const std::string& verb, const Words& a) {
+    for (const Verb& known : kVerbs)
+        if (known.name == verb) return known.request(verb, a);
     return std::nullopt;
 }
 

@@ -10,10 +10,12 @@
 
 #include "common/clock.h"
 #include "common/json.h"
+#include "computer/call_overlay.h"
 #include "computer/mac/apps.h"
 #include "computer/request.h"
 #include "computer/ui/recording_screen.h"
 #include "support/served_desktop.h"
+#include "tools/tool_table.h"
 
 namespace computer {
 namespace {
@@ -107,6 +109,21 @@ TEST_F(ToolCallOnDesktop, UnknownToolsAreNamedWhereToolExecutionWouldRunThem) {
     EXPECT_EQ(screen_.events, (std::vector<std::string>{
                                   "show kov is using Vault", "show kov is using Vault · Waiting",
                                   "show kov is using Vault", "show kov is using Vault"}));
+}
+
+TEST_F(ToolCallOnDesktop, EveryToolOfTheTableReachesItsOwnRun) {
+    for (const tools::ToolRow& row : tools::kToolTable) {
+        SCOPED_TRACE(std::string(row.name));
+        const std::string error =
+            error_of({{"tool", row.name}, {"args", Json::object({{"app", "Vault"}})}});
+        const std::string unknown = "unknown computer tool `" + std::string(row.name) + "`";
+        // A helper operation of its own, or a step alone, is no tool of this operation.
+        if (row.runs == tools::Runs::operation || row.runs == tools::Runs::wait) {
+            EXPECT_EQ(error, unknown);
+        } else {
+            EXPECT_NE(error, unknown);
+        }
+    }
 }
 
 TEST_F(ToolCallOnDesktop, ActionToolsTellTheOverlayBeforeTheyFail) {

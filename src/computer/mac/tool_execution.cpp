@@ -6,6 +6,7 @@
 #include "computer/ffi/accessibility.h"
 #include "computer/mac/tool_args.h"
 #include "computer/mac/tool_run.h"
+#include "tools/tool_table.h"
 
 namespace computer::mac {
 
@@ -24,6 +25,25 @@ constexpr NamedTool kTools[] = {
     {"computer_set_value", computer_set_value}, {"computer_key", computer_key},
     {"computer_type", computer_type},
 };
+
+constexpr const NamedTool* runner_of(std::string_view tool) {
+    for (const NamedTool& named : kTools)
+        if (named.name == tool) return &named;
+    return nullptr;
+}
+
+// Every action tool of the table has its runner here, and every runner is one of them.
+constexpr bool runners_match_the_table() {
+    for (const tools::ToolRow& row : tools::kToolTable)
+        if ((row.runs == tools::Runs::action) != (runner_of(row.name) != nullptr)) return false;
+    for (const NamedTool& named : kTools) {
+        const tools::ToolRow* row = tools::find_tool(named.name);
+        if (!row || row->runs != tools::Runs::action) return false;
+    }
+    return true;
+}
+static_assert(runners_match_the_table(),
+              "each action tool of tools/tool_table.h needs its runner in kTools, and only they");
 
 ffi::Cf captured_window(const ToolCall& call) {
     const State* state = lookup_state(call.store, call.context);
@@ -60,9 +80,7 @@ common::Result<std::string> execute_tool(const ToolCall& call, std::string_view 
                       .args = args,
                       .foreground = tool_bool(args, "foreground").value_or(false),
                       .window = captured_window(call)};
-    for (const NamedTool& named : kTools) {
-        if (named.name == tool) return named.run(run);
-    }
+    if (const NamedTool* named = runner_of(tool)) return named->run(run);
     return common::fail("unknown computer tool `" + std::string(tool) + "`");
 }
 

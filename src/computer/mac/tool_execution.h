@@ -1,6 +1,6 @@
-// Tool execution: one action tool (`computer_click`, `computer_scroll`, `computer_drag`,
-// `computer_action`, `computer_set_value`, `computer_key`, `computer_type`) for one target
-// application, answered with the sentence the agent reads next, or an error message.
+// Tool execution: one action tool for one target application, answered with the sentence the
+// agent reads next, or an error message. Every row of the table of tools (tools/tool_table.h)
+// that runs as an action has its runner here, and the build checks that each has one.
 //
 // Background is the default: a tool acts through accessibility or posts events to the
 // application's process alone, and its sentence says which path ran, with a retry hint

@@ -4,6 +4,7 @@
 #include "common/utf8.h"
 #include "computer/ffi/locale.h"
 #include "computer/request_context.h"
+#include "tools/tool_table.h"
 
 namespace computer::ui {
 
@@ -22,9 +23,8 @@ std::string quoted(std::string_view text, bool chinese) {
     return out;
 }
 
-std::string text_then_quoted(std::string_view english, std::string_view chinese_text,
-                             std::string_view quoted_part, bool chinese) {
-    return std::string(chinese ? chinese_text : english) + quoted(quoted_part, chinese);
+std::string_view in_language(const tools::LabelWords& words, bool chinese) {
+    return chinese ? words.chinese : words.english;
 }
 
 // `keys` when the arguments have that member at all, else `key`; empty unless a string.
@@ -64,25 +64,28 @@ std::string shorten_typed_text(std::string_view text) {
 std::optional<std::string> activity_label(std::string_view tool,
                                           const std::optional<std::string>& target_description,
                                           const common::Json& args, bool zh) {
-    const std::string description = target_description.value_or("");
-    if (tool == "computer_get_state") return zh ? "查看窗口" : "Looking at the window";
-    if (tool == "computer_open_app") return zh ? "打开" : "Opening";
-    if (tool == "computer_click") {
-        if (!target_description) return zh ? "点击" : "Clicking";
-        return text_then_quoted("Clicking ", "点击", description, zh);
+    const tools::ToolRow* row = tools::find_tool(tool);
+    if (!row) return std::nullopt;
+    const tools::Label& label = row->label;
+    // What the rule quotes or appends; none when there is nothing to show.
+    std::optional<std::string> shown;
+    switch (label.rule) {
+        case tools::LabelRule::none:
+            return std::nullopt;
+        case tools::LabelRule::fixed:
+            return std::string(in_language(label.words, zh));
+        case tools::LabelRule::keys:
+            return std::string(in_language(label.words, zh)) + pressed_keys(args);
+        case tools::LabelRule::element:
+            shown = target_description;
+            break;
+        case tools::LabelRule::typed_text:
+            shown = arg_string(args, "text").transform(shorten_typed_text);
+            break;
     }
-    if (tool == "computer_type") {
-        auto text = arg_string(args, "text");
-        if (!text) return zh ? "输入文字" : "Typing";
-        return text_then_quoted("Typing ", "输入", shorten_typed_text(*text), zh);
-    }
-    if (tool == "computer_key") return (zh ? "按 " : "Pressing ") + pressed_keys(args);
-    if (tool == "computer_scroll") return zh ? "滚动" : "Scrolling";
-    if (tool == "computer_drag") return zh ? "拖动" : "Dragging";
-    if (tool == "computer_wait") return zh ? "等待页面加载" : "Waiting";
-    if (tool == "computer_action") return text_then_quoted("Using ", "操作", description, zh);
-    if (tool == "computer_set_value") return text_then_quoted("Setting ", "设置", description, zh);
-    return std::nullopt;
+    const std::string_view alone = in_language(label.alone, zh);
+    if (!shown && !alone.empty()) return std::string(alone);
+    return std::string(in_language(label.words, zh)) + quoted(shown.value_or(""), zh);
 }
 
 std::optional<std::string> activity_label(std::string_view tool,

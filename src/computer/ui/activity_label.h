@@ -20,9 +20,10 @@ namespace computer::ui {
 bool is_chinese();
 bool is_chinese(const std::vector<std::string>& languages);
 
-// The label for one tool call: `target_description` is the addressed element's text,
-// already shortened (absent for coordinates), `args` the call's arguments. No label for tools
-// without one (the overlay then shows its head text alone).
+// The label for one tool call, in the words of the tool's row of the table of tools
+// (tools/tool_table.h): `target_description` is the addressed element's text, already
+// shortened (absent for coordinates), `args` the call's arguments. No label for tools without
+// one, nor for names that are no tool (the overlay then shows its head text alone).
 std::optional<std::string> activity_label(std::string_view tool,
                                           const std::optional<std::string>& target_description,
                                           const common::Json& args);
