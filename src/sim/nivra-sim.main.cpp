@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base64.h"
 #include "common/json.h"
-#include "sim/base64.h"
 #include "sim/client/call.h"
 
 namespace {
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
         std::optional<std::string> jpeg;
         if (reply.value.is_object() && reply.value.contains("jpeg") &&
             reply.value["jpeg"].is_string())
-            jpeg = sim::base64_decode(reply.value["jpeg"].get<std::string>());
+            jpeg = common::base64_decode(reply.value["jpeg"].get<std::string>());
         if (!jpeg) {
             std::fputs("nivra-sim: the desktop sent no picture\n", stderr);
             return 1;

@@ -11,8 +11,8 @@
 
 #include "common/child_process.h"
 #include "computer/ffi/quartz.h"
+#include "imaging/jpeg.h"
 #include "platform/linux/x11_display.h"
-#include "sim/render/jpeg.h"
 #include "support/helper_process.h"
 #include "support/program.h"
 
@@ -62,7 +62,7 @@ TEST(Overlay, StatusPanelIsOnScreenAndStopRefusesTheTurn) {
     ASSERT_TRUE(ran.has_value());
     std::ifstream file(shot, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-    auto picture = sim::render::decode_jpeg(bytes);
+    auto picture = imaging::decode_jpeg(bytes);
     ASSERT_TRUE(picture.has_value());
     const int x = int(panel->bounds.x) + 4, y = int(panel->bounds.y) + 4;
     const std::uint8_t* pixel = &picture->pixels[(std::size_t(y) * picture->width + x) * 3];

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "common/base64.h"
 #include "computer/ffi/accessibility.h"
 #include "computer/ffi/appkit.h"
 #include "computer/ffi/quartz.h"
@@ -18,7 +19,6 @@
 #include "computer/mac/walk_attributes.h"
 #include "platform/linux/atspi_object.h"
 #include "platform/linux/bus_element.h"
-#include "sim/base64.h"
 #include "support/helper_process.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST(WidgetFactoryWire, ScreenshotIsAPictureOfTheWindow) {
     ASSERT_TRUE(state.is_object()) << state.dump();
     ASSERT_TRUE(state.contains("images")) << state.dump().substr(0, 2000);
     const std::string data = state["images"][0]["data"].get<std::string>();
-    auto bytes = sim::base64_decode(data);
+    auto bytes = common::base64_decode(data);
     ASSERT_TRUE(bytes.has_value());
     auto size = computer::mac::jpeg_size(
         {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "sim/base64.h"
+#include "common/base64.h"
+#include "imaging/jpeg.h"
 #include "sim/desktop.h"
-#include "sim/render/jpeg.h"
 #include "sim/render/label_text.h"
 #include "support/served_desktop.h"
 
@@ -81,15 +81,15 @@ class MacLikeDesktop : public ::testing::Test {
     Json open_b(const std::string& bundle) {
         return desktop_.control({{"op", "launch"}, {"bundle_id", bundle}});
     }
-    sim::render::Image picture(const char* op) {
+    imaging::Image picture(const char* op) {
         Json shot = desktop_.verb({{"op", op}});
-        std::optional<std::string> jpeg = sim::base64_decode(shot.value("jpeg", ""));
+        std::optional<std::string> jpeg = common::base64_decode(shot.value("jpeg", ""));
         EXPECT_TRUE(jpeg);
         if (!jpeg) return {};
-        auto image = sim::render::decode_jpeg(
+        auto image = imaging::decode_jpeg(
             std::span(reinterpret_cast<const std::uint8_t*>(jpeg->data()), jpeg->size()));
         EXPECT_TRUE(image);
-        return image ? *image : sim::render::Image();
+        return image ? *image : imaging::Image();
     }
 
     test_support::ServedDesktop desktop_{"mac_like.json"};
@@ -188,8 +188,8 @@ TEST_F(MacLikeDesktop, UnsharedPanelsAreLeftOutOfOtherProcessesCaptures) {
     // Over the white of Vault's window, below its controls.
     std::uint64_t panel = shown_panel(status_settings(), Json::array({150, 560, 400, 40}));
     // The panel's dark background, away from its label and button.
-    const sim::render::Rgb seen = picture("screenshot").at(150 + 5, 300 + 20);
-    const sim::render::Rgb captured = picture("capture.screen").at(150 + 5, 300 + 20);
+    const imaging::Rgb seen = picture("screenshot").at(150 + 5, 300 + 20);
+    const imaging::Rgb captured = picture("capture.screen").at(150 + 5, 300 + 20);
     EXPECT_LT(seen.r, 60) << "the person sees the dark panel";
     EXPECT_GT(captured.r, 200) << "other processes see the window below it";
     Json window = desktop_.control({{"op", "capture.window"}, {"window", panel}});

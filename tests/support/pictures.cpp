@@ -7,12 +7,12 @@
 #include <random>
 
 #include "computer/ffi/image.h"
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 
 namespace test_support {
 
-using sim::render::Image;
-using sim::render::Rgb;
+using imaging::Image;
+using imaging::Rgb;
 
 Image two_tone_image(int width, int height) {
     Image image(width, height, Rgb{200, 40, 40});
@@ -65,7 +65,7 @@ Image noisy_photo(int width, int height) {
 }
 
 Bytes jpeg_of(const Image& image, int quality) {
-    return sim::render::encode_jpeg(image, quality).value();
+    return imaging::encode_jpeg(image, quality).value();
 }
 
 Bytes platform_jpeg(int width, int height) {

@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "sim/render/image.h"
+#include "imaging/image.h"
 
 namespace test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Blue (20, 60, 220) above, red (200, 40, 40) from row height / 2 down.
-sim::render::Image two_tone_image(int width, int height);
+imaging::Image two_tone_image(int width, int height);
 // Red rising left to right, green top to bottom, blue 128: resampling mistakes show.
-sim::render::Image gradient_image(int width, int height);
+imaging::Image gradient_image(int width, int height);
 // Black and white squares of `cell` pixels, black at the top left.
-sim::render::Image checkerboard(int width, int height, int cell);
+imaging::Image checkerboard(int width, int height, int cell);
 // Something like a photograph: soft colour fields, a few sharp edges and sensor noise, so an
 // encoder has real work (flat pictures compress unrealistically well).
-sim::render::Image noisy_photo(int width, int height);
+imaging::Image noisy_photo(int width, int height);
 
 // The picture as a JPEG of the desktop's codec at `quality` (1 ... 100).
-Bytes jpeg_of(const sim::render::Image& image, int quality = 90);
+Bytes jpeg_of(const imaging::Image& image, int quality = 90);
 // A JPEG from the platform's encoder at quality 0.8: bytes in a repeating ramp, or all
 // `grey` when given.
 Bytes platform_jpeg(int width, int height);

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/base64.h"
 #include "common/child_process.h"
 #include "common/json.h"
 #include "common/utf8.h"
 #include "computer/ffi/image.h"
 #include "computer/ffi/quartz.h"
 #include "computer/ffi/system_tools.h"
-#include "computer/mac/screenshot_base64.h"
 #include "computer/mac/screenshot_directory.h"
 #include "computer/mac/screenshot_scale.h"
 
@@ -156,7 +156,7 @@ ScreenshotOutcome screenshot_step(common::Json& result, const std::optional<Rect
     result["screenshot"] = screenshot_member(jpeg->size, scale);
     common::Json image = common::Json::object();
     image["mime_type"] = "image/jpeg";
-    image["data"] = base64_encode(jpeg->bytes);
+    image["data"] = common::base64_encode(jpeg->bytes);
     result["images"] = common::Json::array({std::move(image)});
     return {.taken = true, .scale = scale};
 }

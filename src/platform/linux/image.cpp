@@ -2,16 +2,15 @@
 // libjpeg-turbo, in-process.
 #include "computer/ffi/image.h"
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
-#include "sim/render/jpeg_resize.h"
+#include "imaging/thumbnail.h"
 
 namespace computer::ffi {
 
 // Thumbnails stay in the codec's planar YCbCr form between decoding and encoding.
 struct NativePixels {
-    sim::render::YcbcrPlanes planes;
+    imaging::YcbcrPlanes planes;
 };
 
 std::optional<ImageSource> image_source_from_data(std::span<const std::uint8_t> bytes) {
@@ -20,39 +19,26 @@ std::optional<ImageSource> image_source_from_data(std::span<const std::uint8_t> 
 }
 
 std::optional<DecodedImage> create_thumbnail(const ImageSource& source, double max_pixel_size) {
-    if (!(max_pixel_size >= 1.0) || max_pixel_size > 1e6) return std::nullopt;
-    const auto full = sim::render::jpeg_header_size(source.bytes());
-    if (!full) return std::nullopt;
-    const auto target =
-        sim::render::fit_within(*full, static_cast<int>(std::lround(max_pixel_size)));
-    if (auto planes = sim::render::decode_resized_planes(source.bytes(), target)) {
-        DecodedImage image(target.width, target.height, {});
-        image.native = std::make_shared<const NativePixels>(NativePixels{std::move(*planes)});
-        return image;
-    }
-    // Pictures without a planar form (CMYK, say) go through RGB.
-    auto rgb = sim::render::decode_resized_rgb(source.bytes(), target);
-    if (!rgb) return std::nullopt;
-    return DecodedImage(rgb->width, rgb->height, std::move(rgb->pixels));
+    const auto size = imaging::thumbnail_size(source.bytes(), max_pixel_size);
+    if (!size) return std::nullopt;
+    auto thumbnail = imaging::decode_thumbnail(source.bytes(), *size);
+    if (!thumbnail) return std::nullopt;
+    DecodedImage image(thumbnail->size.width, thumbnail->size.height, std::move(thumbnail->rgb));
+    if (thumbnail->planes)
+        image.native =
+            std::make_shared<const NativePixels>(NativePixels{std::move(*thumbnail->planes)});
+    return image;
 }
 
 std::optional<std::vector<std::uint8_t>> encode_jpeg(const DecodedImage& image, double quality) {
-    if (!(quality >= 0.0)) quality = 0.0;  // NaN as well
-    const int percent = static_cast<int>(std::lround(std::min(quality, 1.0) * 100.0));
-    common::Result<std::vector<std::uint8_t>> bytes = common::fail("no picture");
-    if (image.native) {
-        const auto& planes = image.native->planes;
-        if (planes.width != image.width || planes.height != image.height) return std::nullopt;
-        bytes = sim::render::encode_jpeg_planes(planes, percent);
-    } else {
-        bytes = sim::render::encode_rgb_jpeg(image.rgb, image.width, image.height, percent);
-    }
-    if (!bytes || bytes->empty()) return std::nullopt;
+    const imaging::YcbcrPlanes* planes = image.native ? &image.native->planes : nullptr;
+    auto bytes = imaging::encode_picture({{image.width, image.height}, image.rgb, planes}, quality);
+    if (!bytes) return std::nullopt;
     return std::move(*bytes);
 }
 
 std::optional<ImagePixelSize> decoded_pixel_size(std::span<const std::uint8_t> bytes) {
-    const auto size = sim::render::jpeg_header_size(bytes);
+    const auto size = imaging::jpeg_header_size(bytes);
     if (!size) return std::nullopt;
     return ImagePixelSize{size->width, size->height};
 }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "sim/base64.h"
+#include "common/base64.h"
 #include "sim/engine/faults.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
@@ -215,7 +215,7 @@ Result<Json> jpeg_of(const Model& m, const ScreenRenderer& renderer, RenderReque
                      const Json& request) {
     if (auto q = req_number(request, "quality")) render.jpeg_quality = *q;
     std::string jpeg = TRY(renderer(m, render));
-    return Json{{"jpeg", base64_encode(jpeg)}};
+    return Json{{"jpeg", common::base64_encode(jpeg)}};
 }
 
 Result<Json> screenshot(Engine& engine, const Json& request) {

@@ -30,7 +30,7 @@ std::optional<RectF> intersect(const RectF& a, const RectF& b) {
     return RectF{x0, y0, x1 - x0, y1 - y0};
 }
 
-Canvas::Canvas(RectF area, double scale, Rgb background)
+Canvas::Canvas(RectF area, double scale, imaging::Rgb background)
     : area_(area),
       scale_(scale > 0.0 ? scale : 1.0),
       image_(std::max(1, round_pixel(area.width * scale_)),
@@ -65,21 +65,21 @@ Canvas::PixelBox Canvas::to_pixels(const RectF& rect) const {
     return box;
 }
 
-void Canvas::blend(int x, int y, Rgb color, int alpha256) {
+void Canvas::blend(int x, int y, imaging::Rgb color, int alpha256) {
     if (x < clip_pixels_.x0 || y < clip_pixels_.y0 || x >= clip_pixels_.x1 || y >= clip_pixels_.y1)
         return;
     if (alpha256 >= 256) {
         image_.set(x, y, color);
         return;
     }
-    const Rgb old = image_.at(x, y);
+    const imaging::Rgb old = image_.at(x, y);
     const auto mix = [alpha256](int under, int over) {
         return static_cast<std::uint8_t>((over * alpha256 + under * (256 - alpha256)) >> 8);
     };
     image_.set(x, y, {mix(old.r, color.r), mix(old.g, color.g), mix(old.b, color.b)});
 }
 
-void Canvas::fill_box(PixelBox box, Rgb color, int alpha256) {
+void Canvas::fill_box(PixelBox box, imaging::Rgb color, int alpha256) {
     box.x0 = std::max(box.x0, clip_pixels_.x0);
     box.y0 = std::max(box.y0, clip_pixels_.y0);
     box.x1 = std::min(box.x1, clip_pixels_.x1);
@@ -97,11 +97,11 @@ void Canvas::fill_box(PixelBox box, Rgb color, int alpha256) {
     }
 }
 
-void Canvas::fill_rect(const RectF& rect, Rgb color, double alpha) {
+void Canvas::fill_rect(const RectF& rect, imaging::Rgb color, double alpha) {
     fill_box(to_pixels(rect), color, to_alpha256(alpha));
 }
 
-void Canvas::stroke_rect(const RectF& rect, Rgb color, double line, double alpha) {
+void Canvas::stroke_rect(const RectF& rect, imaging::Rgb color, double line, double alpha) {
     const double w = std::min({line, rect.width / 2.0, rect.height / 2.0});
     if (!(w > 0.0)) return;
     fill_rect({rect.x, rect.y, rect.width, w}, color, alpha);
@@ -110,7 +110,7 @@ void Canvas::stroke_rect(const RectF& rect, Rgb color, double line, double alpha
     fill_rect({rect.x + rect.width - w, rect.y + w, w, rect.height - 2 * w}, color, alpha);
 }
 
-void Canvas::fill_rounded_rect(const RectF& rect, double radius, Rgb color, double alpha) {
+void Canvas::fill_rounded_rect(const RectF& rect, double radius, imaging::Rgb color, double alpha) {
     const PixelBox box = to_pixels(rect);
     if (box.empty()) return;
     const int a = to_alpha256(alpha);
@@ -130,7 +130,7 @@ void Canvas::fill_rounded_rect(const RectF& rect, double radius, Rgb color, doub
     }
 }
 
-void Canvas::fill_ellipse(const RectF& rect, Rgb color, double alpha) {
+void Canvas::fill_ellipse(const RectF& rect, imaging::Rgb color, double alpha) {
     const PixelBox box = to_pixels(rect);
     if (box.empty() || !(rect.width > 0.0) || !(rect.height > 0.0)) return;
     const int a = to_alpha256(alpha);
@@ -144,7 +144,8 @@ void Canvas::fill_ellipse(const RectF& rect, Rgb color, double alpha) {
     }
 }
 
-void Canvas::draw_line(double x0, double y0, double x1, double y1, Rgb color, double width) {
+void Canvas::draw_line(double x0, double y0, double x1, double y1, imaging::Rgb color,
+                       double width) {
     const double length = std::hypot(x1 - x0, y1 - y0) * scale_;
     const int steps = std::clamp(static_cast<int>(std::ceil(length * 2.0)), 1, 1 << 16);
     const double half = std::max(0.5, width * scale_ / 2.0);
@@ -160,7 +161,7 @@ void Canvas::draw_line(double x0, double y0, double x1, double y1, Rgb color, do
     }
 }
 
-void Canvas::draw_image(const Image& image, double x, double y, double alpha) {
+void Canvas::draw_image(const imaging::Image& image, double x, double y, double alpha) {
     const int a = to_alpha256(alpha);
     if (a <= 0 || image.empty()) return;
     const int left = round_pixel(pixel_x(x)), top = round_pixel(pixel_y(y));

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/render/image.h"
+#include "imaging/image.h"
 
 namespace sim::render {
 
@@ -26,18 +26,18 @@ struct RectF {
 std::optional<RectF> intersect(const RectF& a, const RectF& b);
 
 struct TextStyle {
-    Rgb color{0, 0, 0};
+    imaging::Rgb color{0, 0, 0};
     double dot = 1.0;  // points per font dot; 1.0 gives 6-point advances, 9-point lines
 };
 
 class Canvas {
   public:
-    Canvas(RectF area, double scale, Rgb background);
+    Canvas(RectF area, double scale, imaging::Rgb background);
 
     const RectF& area() const { return area_; }
     double scale() const { return scale_; }
-    const Image& image() const { return image_; }
-    Image take_image() { return std::move(image_); }
+    const imaging::Image& image() const { return image_; }
+    imaging::Image take_image() { return std::move(image_); }
 
     // Limits later drawing to `clip` (within the canvas); `reset_clip` lifts it.
     void set_clip(const RectF& clip);
@@ -45,18 +45,20 @@ class Canvas {
     const RectF& clip() const { return clip_; }
 
     // `alpha` 0 ... 1 blends over what is there.
-    void fill_rect(const RectF& rect, Rgb color, double alpha = 1.0);
+    void fill_rect(const RectF& rect, imaging::Rgb color, double alpha = 1.0);
     // An outline `line` points wide, inside the rectangle.
-    void stroke_rect(const RectF& rect, Rgb color, double line = 1.0, double alpha = 1.0);
+    void stroke_rect(const RectF& rect, imaging::Rgb color, double line = 1.0, double alpha = 1.0);
     // A rectangle with its corners rounded by `radius` points.
-    void fill_rounded_rect(const RectF& rect, double radius, Rgb color, double alpha = 1.0);
-    void fill_ellipse(const RectF& rect, Rgb color, double alpha = 1.0);
+    void fill_rounded_rect(const RectF& rect, double radius, imaging::Rgb color,
+                           double alpha = 1.0);
+    void fill_ellipse(const RectF& rect, imaging::Rgb color, double alpha = 1.0);
     // A straight line of `width` points between two points.
-    void draw_line(double x0, double y0, double x1, double y1, Rgb color, double width = 1.0);
+    void draw_line(double x0, double y0, double x1, double y1, imaging::Rgb color,
+                   double width = 1.0);
 
     // Places `image` (pixels at this canvas's scale) with its top left at screen point
     // (x, y), blended by `alpha`.
-    void draw_image(const Image& image, double x, double y, double alpha = 1.0);
+    void draw_image(const imaging::Image& image, double x, double y, double alpha = 1.0);
 
     // One line of text with its top at `top`; returns the x just after the last glyph.
     double draw_text(double x, double top, std::string_view utf8, const TextStyle& style);
@@ -75,13 +77,13 @@ class Canvas {
     PixelBox to_pixels(const RectF& rect) const;
     double pixel_x(double x) const { return (x - area_.x) * scale_; }
     double pixel_y(double y) const { return (y - area_.y) * scale_; }
-    void blend(int x, int y, Rgb color, int alpha256);
-    void fill_box(PixelBox box, Rgb color, int alpha256);
+    void blend(int x, int y, imaging::Rgb color, int alpha256);
+    void fill_box(PixelBox box, imaging::Rgb color, int alpha256);
     int dot_pixels(const TextStyle& style) const;
 
     RectF area_;
     double scale_;
-    Image image_;
+    imaging::Image image_;
     RectF clip_;
     PixelBox clip_pixels_;
 };

@@ -29,7 +29,7 @@ struct Context {
 
 // How the text of a subtree is drawn: inherited from selected rows, links and headings.
 struct Ink {
-    Rgb color = palette::kText;
+    imaging::Rgb color = palette::kText;
     double dot = 1.0;
     bool underline = false;
 };
@@ -137,13 +137,13 @@ void focus_ring(Canvas& canvas, const RectF& frame) {
                        palette::kFocusRing, 2.5);
 }
 
-void bezel(Canvas& canvas, const RectF& frame, Rgb fill, double radius = 5.0) {
+void bezel(Canvas& canvas, const RectF& frame, imaging::Rgb fill, double radius = 5.0) {
     canvas.fill_rounded_rect(frame, radius, palette::kControlBorder);
     canvas.fill_rounded_rect({frame.x + 0.5, frame.y + 0.5, frame.width - 1, frame.height - 1},
                              radius - 0.5, fill);
 }
 
-void chevron(Canvas& canvas, const RectF& frame, Rgb color) {
+void chevron(Canvas& canvas, const RectF& frame, imaging::Rgb color) {
     const double cx = frame.x + frame.width - 10, cy = frame.y + frame.height / 2;
     canvas.draw_line(cx - 3, cy - 1.5, cx, cy + 1.5, color, 1.2);
     canvas.draw_line(cx, cy + 1.5, cx + 3, cy - 1.5, color, 1.2);
@@ -152,7 +152,7 @@ void chevron(Canvas& canvas, const RectF& frame, Rgb color) {
 // The close, minimise and zoom buttons of a window's title bar, in their colours.
 bool paint_window_button(Canvas& canvas, const Element& e, const RectF& f) {
     const std::string subrole = e.text("AXSubrole");
-    Rgb colour;
+    imaging::Rgb colour;
     if (subrole == "AXCloseButton") {
         colour = palette::kClose;
     } else if (subrole == "AXMinimizeButton") {
@@ -201,7 +201,7 @@ void paint_toggle(Canvas& canvas, const Element& e, const RectF& f, const Ink& i
     const RectF box{f.x + 1, f.y + (f.height - size) / 2, size, size};
     const double state = number(e, "AXValue").value_or(0.0);
     const bool on = state >= 0.5 && state < 1.5;
-    const Rgb fill = on ? palette::kAccent : palette::kControl;
+    const imaging::Rgb fill = on ? palette::kAccent : palette::kControl;
     if (radio) {
         canvas.fill_ellipse(box, on ? palette::kAccent : palette::kControlBorder);
         canvas.fill_ellipse({box.x + 1, box.y + 1, box.width - 2, box.height - 2}, fill);
@@ -321,17 +321,17 @@ void paint_stepper(Canvas& canvas, const RectF& f) {
 }
 
 void paint_image(Canvas& canvas, const Element& e, const RectF& f, const Ink& ink) {
-    canvas.fill_rect(f, Rgb{214, 222, 232});
-    canvas.draw_line(f.x, f.y, f.x + f.width, f.y + f.height, Rgb{190, 200, 214}, 1.0);
-    canvas.draw_line(f.x, f.y + f.height, f.x + f.width, f.y, Rgb{190, 200, 214}, 1.0);
+    canvas.fill_rect(f, imaging::Rgb{214, 222, 232});
+    canvas.draw_line(f.x, f.y, f.x + f.width, f.y + f.height, imaging::Rgb{190, 200, 214}, 1.0);
+    canvas.draw_line(f.x, f.y + f.height, f.x + f.width, f.y, imaging::Rgb{190, 200, 214}, 1.0);
     draw_line_in(canvas, f, f.x + 4, f.width - 8, label_of(e), {ink.color, ink.dot}, true);
 }
 
 // A colour of its own for each Dock item, from its title.
-Rgb icon_colour(std::string_view title) {
-    static constexpr Rgb kColours[] = {{232, 76, 61},  {46, 134, 222}, {39, 174, 96},
-                                       {243, 156, 18}, {142, 68, 173}, {22, 160, 133},
-                                       {211, 84, 0},   {52, 73, 94}};
+imaging::Rgb icon_colour(std::string_view title) {
+    static constexpr imaging::Rgb kColours[] = {{232, 76, 61},  {46, 134, 222}, {39, 174, 96},
+                                                {243, 156, 18}, {142, 68, 173}, {22, 160, 133},
+                                                {211, 84, 0},   {52, 73, 94}};
     std::size_t hash = 0;
     for (char c : title) hash = hash * 31 + static_cast<unsigned char>(c);
     return kColours[hash % std::size(kColours)];

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/jpeg.h"
 #include "sim/render/canvas.h"
-#include "sim/render/jpeg.h"
 #include "sim/render/palette.h"
 #include "sim/render/window_painter.h"
 
@@ -54,7 +54,7 @@ bool shared(const Window& window) {
 
 }  // namespace
 
-common::Result<Image> render_screen(const Model& model, bool for_other_process) {
+common::Result<imaging::Image> render_screen(const Model& model, bool for_other_process) {
     if (model.screens.empty()) return common::fail("the desktop has no screen");
     const Screen& screen = model.screens.front();
     if (!(screen.frame.width >= 1) || !(screen.frame.height >= 1) ||
@@ -78,7 +78,8 @@ common::Result<Image> render_screen(const Model& model, bool for_other_process) 
     return canvas.take_image();
 }
 
-common::Result<Image> render_window(const Model& model, WindowId id, bool for_other_process) {
+common::Result<imaging::Image> render_window(const Model& model, WindowId id,
+                                             bool for_other_process) {
     const Window* window = model.window(id);
     if (window == nullptr || !model.on_screen(*window)) {
         return common::fail("no window " + std::to_string(id) + " is on screen");
@@ -97,12 +98,12 @@ common::Result<Image> render_window(const Model& model, WindowId id, bool for_ot
 }
 
 common::Result<std::string> render_desktop_jpeg(const Model& model, const RenderRequest& request) {
-    const Image image = request.window
-                            ? TRY(render_window(model, *request.window, request.for_other_process))
-                            : TRY(render_screen(model, request.for_other_process));
+    const imaging::Image image =
+        request.window ? TRY(render_window(model, *request.window, request.for_other_process))
+                       : TRY(render_screen(model, request.for_other_process));
     const double quality = std::isfinite(request.jpeg_quality) ? request.jpeg_quality : 0.9;
-    const auto bytes =
-        TRY(encode_jpeg(image, static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100))));
+    const auto bytes = TRY(imaging::encode_jpeg(
+        image, static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100))));
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -15,7 +15,7 @@ RectF to_rect(const Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
-Rgb colour_of(const double rgba[4]) {
+imaging::Rgb colour_of(const double rgba[4]) {
     const auto channel = [](double v) {
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
     };
@@ -38,7 +38,7 @@ void paint_title_bar(Canvas& canvas, const Model& model, const Window& window,
     canvas.fill_rect(bar, palette::kTitleBar);
     canvas.fill_rect({bar.x, bar.y + bar.height - 1, bar.width, 1}, palette::kWindowBorder);
     if (root == nullptr || !has_window_buttons(model, *root)) {
-        const Rgb lights[] = {palette::kClose, palette::kMinimise, palette::kZoom};
+        const imaging::Rgb lights[] = {palette::kClose, palette::kMinimise, palette::kZoom};
         for (int i = 0; i < 3; ++i) {
             canvas.fill_ellipse({f.x + 8 + i * 20.0, bar.y + (bar.height - 12) / 2, 12, 12},
                                 lights[i]);
@@ -68,9 +68,9 @@ void paint_panel(Canvas& canvas, const Window& window) {
         const double width = canvas.text_width(text, style);
         const double top = c.y + (c.height - canvas.text_height(style) * 7 / 9) / 2;
         if (control.button) {
-            canvas.fill_rounded_rect(c, 6, Rgb{205, 205, 205});
+            canvas.fill_rounded_rect(c, 6, imaging::Rgb{205, 205, 205});
             canvas.fill_rounded_rect({c.x + 0.5, c.y + 0.5, c.width - 1, c.height - 1}, 5.5,
-                                     Rgb{232, 232, 232});
+                                     imaging::Rgb{232, 232, 232});
             canvas.draw_text(c.x + (c.width - width) / 2, top, text, style);
         } else {
             canvas.draw_text(c.x, top, text, style);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
 #include "common/json.h"
-#include "sim/base64.h"
 #include "sim/client/call.h"
 #include "sim/tools/file_io.h"
 #include "sim/tools/screencapture_arguments.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const common::Json* data =
         reply.value.is_object() && reply.value.contains("jpeg") ? &reply.value["jpeg"] : nullptr;
     const auto jpeg = data != nullptr && data->is_string()
-                          ? sim::base64_decode(data->get<std::string>())
+                          ? common::base64_decode(data->get<std::string>())
                           : std::nullopt;
     if (!jpeg) return fail("screencapture: the desktop sent no picture");
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(jpeg->data()), jpeg->size());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/render/jpeg_resize.h"
+#include "imaging/jpeg_resize.h"
 #include "sim/tools/file_io.h"
 #include "sim/tools/sips_arguments.h"
 
@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
     }
     const auto input = sim::tools::read_whole_file(request->input);
     if (!input) return fail(request->input + ": " + input.error().render());
-    const auto size = sim::render::jpeg_header_size(*input);
+    const auto size = imaging::jpeg_header_size(*input);
     if (!size) return fail(request->input + ": not a picture sips can read");
-    sim::render::PixelSize target = *size;
+    imaging::PixelSize target = *size;
     if (request->width && request->height) target = {*request->width, *request->height};
-    if (request->max_side) target = sim::render::fit_within(target, *request->max_side);
-    const auto output = sim::render::resize_jpeg(*input, target, request->quality);
+    if (request->max_side) target = imaging::fit_within(target, *request->max_side);
+    const auto output = imaging::resize_jpeg(*input, target, request->quality);
     if (!output) return fail(request->input + ": " + output.error().render());
     if (auto written = sim::tools::write_file_atomically(request->output, *output); !written) {
         return fail(request->output + ": " + written.error().render());

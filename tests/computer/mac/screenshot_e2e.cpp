@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
 #include "computer/ffi/image.h"
-#include "computer/mac/screenshot_base64.h"
 #include "support/desktop_and_helper.h"
 #include "support/pictures.h"
 #include "support/stand_in_tools.h"
@@ -135,7 +135,7 @@ TEST(ScreenshotE2e, PicturesTheToolWroteAsTheyAre) {
     ASSERT_TRUE(state.is_object()) << state;
     // Within the limit: the bytes as written, the size from the frame after the APP1 segment.
     EXPECT_EQ(common::to_json(state["screenshot"]), R"({"height":200,"scale":0.5,"width":320})");
-    EXPECT_EQ(state["images"][0]["data"], computer::mac::base64_encode(with_app1));
+    EXPECT_EQ(state["images"][0]["data"], common::base64_encode(with_app1));
 
     tools.screencapture_copies("shot.png");
     state = desktop.get_state({{"app", "Shots"}, {"window", 7002}});

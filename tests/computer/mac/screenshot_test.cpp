@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.h"
 #include "common/json.h"
 #include "computer/ffi/image.h"
-#include "computer/mac/screenshot_base64.h"
 #include "support/files.h"
 #include "support/pictures.h"
 #include "support/stand_in_tools.h"
@@ -207,7 +207,7 @@ TEST_F(ScreenshotTest, StepAddsThePictureAndItsScale) {
               R"({"height":800,"scale":0.667,"width":1200})");
     EXPECT_EQ(result["images"].size(), 1u);
     EXPECT_EQ(result["images"][0]["mime_type"], "image/jpeg");
-    EXPECT_EQ(result["images"][0]["data"], computer::mac::base64_encode(jpeg));
+    EXPECT_EQ(result["images"][0]["data"], common::base64_encode(jpeg));
     EXPECT_FALSE(result.contains("warnings"));
 
     // A window narrower than a point divides by one.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/render/image.h"
-#include "sim/render/jpeg.h"
+#include "imaging/image.h"
+#include "imaging/jpeg.h"
 #include "support/pictures.h"
 
 namespace {
@@ -102,13 +102,13 @@ TEST(ImageThumbnail, KeepsTheContentInPlaceForEveryColourForm) {
         EXPECT_EQ((ImagePixelSize{thumb->width, thumb->height}), (ImagePixelSize{1280, 800}));
         const auto jpeg = encode_jpeg(*thumb, 0.72);
         ASSERT_TRUE(jpeg);
-        const auto decoded = sim::render::decode_jpeg(*jpeg);
+        const auto decoded = imaging::decode_jpeg(*jpeg);
         ASSERT_TRUE(decoded);
         ASSERT_EQ(decoded->width, 1280);
         ASSERT_EQ(decoded->height, 800);
         // Brightness ramps up left to right; the top band is darker than the bottom one.
         const auto luma = [&](int x, int y) {
-            const sim::render::Rgb p = decoded->at(x, y);
+            const imaging::Rgb p = decoded->at(x, y);
             return (p.r + p.g + p.b) / 3;
         };
         EXPECT_NEAR(luma(2, 600), 0, 12);

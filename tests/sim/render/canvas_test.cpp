@@ -4,9 +4,9 @@
 
 namespace {
 
+using imaging::Rgb;
 using sim::render::Canvas;
 using sim::render::RectF;
-using sim::render::Rgb;
 using sim::render::TextStyle;
 
 constexpr Rgb kWhite{255, 255, 255};

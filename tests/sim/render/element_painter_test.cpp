@@ -12,6 +12,8 @@
 namespace sim::render {
 namespace {
 
+using imaging::Image;
+using imaging::Rgb;
 using test_support::ModelBuilder;
 
 // A text field of `role` holding `value`, painted alone at scale 2.

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 #include "sim/render/model_fixture.h"
 #include "sim/render/palette.h"
 
 namespace {
 
-using sim::render::Image;
-using sim::render::Rgb;
+using imaging::Image;
+using imaging::Rgb;
 using test_support::fixture_desktop;
 namespace palette = sim::render::palette;
 
@@ -97,13 +97,13 @@ TEST(ScreenPainter, JpegOfTheRequestedPicture) {
     request.window = desktop.settings;
     const std::string jpeg = sim::render::render_desktop_jpeg(desktop.model, request).value();
     const std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.end());
-    EXPECT_EQ(sim::render::jpeg_header_size(bytes).value(), (sim::render::PixelSize{1600, 1000}));
+    EXPECT_EQ(imaging::jpeg_header_size(bytes).value(), (imaging::PixelSize{1600, 1000}));
     request.window.reset();
     request.jpeg_quality = 5.0;  // out of range: clamped
     const std::string screen = sim::render::render_desktop_jpeg(desktop.model, request).value();
-    EXPECT_EQ(sim::render::jpeg_header_size(std::vector<std::uint8_t>(screen.begin(), screen.end()))
-                  .value(),
-              (sim::render::PixelSize{2560, 1600}));
+    EXPECT_EQ(
+        imaging::jpeg_header_size(std::vector<std::uint8_t>(screen.begin(), screen.end())).value(),
+        (imaging::PixelSize{2560, 1600}));
     sim::Model empty;
     EXPECT_FALSE(sim::render::render_desktop_jpeg(empty, request));
 }

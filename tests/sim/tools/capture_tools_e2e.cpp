@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "computer/ffi/image.h"
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 #include "sim/tools/file_io.h"
 #include "support/run_program.h"
 #include "support/served_desktop.h"
@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using sim::render::PixelSize;
+using imaging::PixelSize;
 using test_support::bin;
 using test_support::run_program;
 
@@ -31,7 +31,7 @@ class CaptureTools : public ::testing::Test {
     }
 
     static PixelSize size_of(const std::string& file) {
-        return sim::render::jpeg_header_size(sim::tools::read_whole_file(file).value()).value();
+        return imaging::jpeg_header_size(sim::tools::read_whole_file(file).value()).value();
     }
 
     test_support::ServedDesktop desktop_{"capture_scene.json"};
@@ -43,7 +43,7 @@ TEST_F(CaptureTools, OneWindowAtTheBackingScale) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(size_of(path("w.jpg")), (PixelSize{1600, 1000}));
     const auto picture =
-        sim::render::decode_jpeg(sim::tools::read_whole_file(path("w.jpg")).value()).value();
+        imaging::decode_jpeg(sim::tools::read_whole_file(path("w.jpg")).value()).value();
     // The checked box at (231..245, 175..189) in points shows the accent colour beside its mark.
     const auto box = picture.at((243 - 100) * 2, (186 - 100) * 2);
     EXPECT_GT(box.b, 180);

@@ -6,7 +6,7 @@
 // nothing here and are accepted. A window that cannot be read fails with a message on
 // standard error and status 1, writing no file.
 // The project's header comes first: Xlib defines macros (Status, ...) that clash with it.
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     int width = image->width, height = image->height;
     XDestroyImage(image);
     XCloseDisplay(display);
-    auto jpeg = sim::render::encode_rgb_jpeg(rgb, width, height, kQuality);
+    auto jpeg = imaging::encode_rgb_jpeg(rgb, width, height, kQuality);
     if (!jpeg) return fail("could not encode the picture");
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(jpeg->data()), std::streamsize(jpeg->size()));

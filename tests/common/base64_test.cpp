@@ -1,16 +1,17 @@
-#include "computer/mac/screenshot_base64.h"
+#include "common/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 std::string encode(const std::string& text) {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    return computer::mac::base64_encode(bytes);
+    return common::base64_encode(bytes);
 }
 
 TEST(Base64, StandardAlphabetWithPadding) {
@@ -33,6 +34,24 @@ TEST(Base64, StandardAlphabetWithPadding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
         EXPECT_EQ(encode(c.in), c.out);
+        EXPECT_EQ(common::base64_encode(std::string_view(c.in)), c.out);
+        EXPECT_EQ(common::base64_decode(c.out), c.in);
+    }
+}
+
+TEST(Base64, DecodingRefusesWhatIsNotPaddedStandardBase64) {
+    const char* const refused[] = {
+        "Zg",        // unpadded
+        "Zg=",       // short of a whole group
+        "Zg==Zg==",  // padding before the end
+        "Z===",      // three padding characters
+        "Zm9\n",     // a line break
+        "Zm-_",      // the URL-safe alphabet
+        "Zm 9",      // a space
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(common::base64_decode(text).has_value());
     }
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sim::render {
+namespace imaging {
 
 struct Rgb {
     std::uint8_t r = 0;
@@ -39,4 +39,4 @@ struct Plane {
     std::vector<std::uint8_t> pixels;
 };
 
-}  // namespace sim::render
+}  // namespace imaging

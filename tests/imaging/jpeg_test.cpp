@@ -1,4 +1,4 @@
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 namespace {
 
-using sim::render::decode_jpeg;
-using sim::render::decode_jpeg_planes;
-using sim::render::encode_jpeg;
-using sim::render::Image;
-using sim::render::jpeg_header_size;
-using sim::render::PixelSize;
-using sim::render::Rgb;
+using imaging::decode_jpeg;
+using imaging::decode_jpeg_planes;
+using imaging::encode_jpeg;
+using imaging::Image;
+using imaging::jpeg_header_size;
+using imaging::PixelSize;
+using imaging::Rgb;
 
 // Blue above, red below.
 std::vector<std::uint8_t> sample_jpeg(int width, int height) {
@@ -52,8 +52,8 @@ TEST(Jpeg, ScaledDecodeUsesTheSmallestFactorStillLargeEnough) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.size.width << "x" << row.size.height);
-        const auto factor = sim::render::smallest_scale_at_least(row.size, row.target);
-        EXPECT_EQ(sim::render::scaled_size(row.size, factor), row.decoded);
+        const auto factor = imaging::smallest_scale_at_least(row.size, row.target);
+        EXPECT_EQ(imaging::scaled_size(row.size, factor), row.decoded);
     }
     const auto bytes = sample_jpeg(1600, 1000);
     const Image scaled = decode_jpeg(bytes, {7, 8}).value();
@@ -63,7 +63,7 @@ TEST(Jpeg, ScaledDecodeUsesTheSmallestFactorStillLargeEnough) {
     ASSERT_EQ(planes.planes.size(), 3u);
     EXPECT_EQ(planes.planes[0].width, 1400);
     EXPECT_EQ(planes.planes[1].width, 700);  // 4:2:0 chroma
-    const auto again = sim::render::encode_jpeg_planes(planes, 72).value();
+    const auto again = imaging::encode_jpeg_planes(planes, 72).value();
     EXPECT_EQ(jpeg_header_size(again).value(), (PixelSize{1400, 875}));
 }
 

@@ -1,4 +1,4 @@
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 
 #include <turbojpeg.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace sim::render {
+namespace imaging {
 namespace {
 
 // Pictures beyond these are refused before any pixel memory is taken: a forged header could
@@ -259,4 +259,4 @@ common::Result<std::vector<std::uint8_t>> encode_rgb_jpeg(std::span<const std::u
     return std::vector<std::uint8_t>(raw, raw + size);
 }
 
-}  // namespace sim::render
+}  // namespace imaging

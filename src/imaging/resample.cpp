@@ -2,14 +2,14 @@
 // resampling is the one costly step of a screenshot thumbnail besides the codec itself.
 #pragma GCC optimize("O3")
 
-#include "sim/render/resample.h"
+#include "imaging/resample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-namespace sim::render {
+namespace imaging {
 namespace {
 
 // Eight-bit weights keep a vertical sum (at most 255 * 256) within 16 bits, so the row loop
@@ -223,4 +223,4 @@ Plane resize_plane(Plane&& source, int width, int height) {
     return resized(std::move(source), 1, width, height);
 }
 
-}  // namespace sim::render
+}  // namespace imaging

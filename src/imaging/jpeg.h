@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/error.h"
-#include "sim/render/image.h"
+#include "imaging/image.h"
 
-namespace sim::render {
+namespace imaging {
 
 struct PixelSize {
     int width = 0;
@@ -70,4 +70,4 @@ common::Result<std::vector<std::uint8_t>> encode_jpeg(const Image& image, int qu
 common::Result<std::vector<std::uint8_t>> encode_rgb_jpeg(std::span<const std::uint8_t> rgb,
                                                           int width, int height, int quality);
 
-}  // namespace sim::render
+}  // namespace imaging

@@ -1,6 +1,6 @@
-#include "sim/render/image.h"
+#include "imaging/image.h"
 
-namespace sim::render {
+namespace imaging {
 
 Image::Image(int w, int h, Rgb fill) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
@@ -24,4 +24,4 @@ void Image::set(int x, int y, Rgb color) {
     pixels[i + 2] = color.b;
 }
 
-}  // namespace sim::render
+}  // namespace imaging

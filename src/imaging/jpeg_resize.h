@@ -8,9 +8,9 @@
 #include <span>
 
 #include "common/error.h"
-#include "sim/render/jpeg.h"
+#include "imaging/jpeg.h"
 
-namespace sim::render {
+namespace imaging {
 
 // `size` fitted within `max_side` on its longer side, keeping the aspect ratio (rounded, at
 // least one pixel); sizes already within are kept (never enlarged).
@@ -26,4 +26,4 @@ common::Result<Image> decode_resized_rgb(std::span<const std::uint8_t> jpeg, Pix
 common::Result<std::vector<std::uint8_t>> resize_jpeg(std::span<const std::uint8_t> jpeg,
                                                       PixelSize target, int quality);
 
-}  // namespace sim::render
+}  // namespace imaging

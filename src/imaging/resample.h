@@ -5,9 +5,9 @@
 // separable and in fixed point, cheap next to JPEG decoding. Pure functions; any thread.
 #pragma once
 
-#include "sim/render/image.h"
+#include "imaging/image.h"
 
-namespace sim::render {
+namespace imaging {
 
 // `source` resampled to `width` × `height` (each at least 1). An empty source gives an
 // empty picture.
@@ -17,4 +17,4 @@ Image resize_image(Image&& source, int width, int height);
 // The same for one 8-bit plane.
 Plane resize_plane(Plane&& source, int width, int height);
 
-}  // namespace sim::render
+}  // namespace imaging

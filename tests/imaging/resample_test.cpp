@@ -1,4 +1,4 @@
-#include "sim/render/resample.h"
+#include "imaging/resample.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 namespace {
 
-using sim::render::Image;
-using sim::render::Plane;
-using sim::render::resize_image;
-using sim::render::resize_plane;
-using sim::render::Rgb;
+using imaging::Image;
+using imaging::Plane;
+using imaging::resize_image;
+using imaging::resize_plane;
+using imaging::Rgb;
 
 using test_support::checkerboard;
 

@@ -1,11 +1,11 @@
-#include "sim/render/jpeg_resize.h"
+#include "imaging/jpeg_resize.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sim/render/resample.h"
+#include "imaging/resample.h"
 
-namespace sim::render {
+namespace imaging {
 namespace {
 
 common::Result<ScaleFactor> factor_for(std::span<const std::uint8_t> jpeg, PixelSize target) {
@@ -54,4 +54,4 @@ common::Result<std::vector<std::uint8_t>> resize_jpeg(std::span<const std::uint8
     return encode_jpeg(TRY(decode_resized_rgb(jpeg, target)), quality);
 }
 
-}  // namespace sim::render
+}  // namespace imaging
