@@ -1,10 +1,12 @@
-// The platform's image library on the Linux desktop: the project's own JPEG code over
-// libjpeg-turbo, in-process.
+// The platform's image library, done in-process with the project's JPEG code over
+// libjpeg-turbo. Whether it makes thumbnails at all is the platform's to say
+// (`thumbnails_available`).
 #include "computer/ffi/image.h"
 
 #include <utility>
 
 #include "imaging/thumbnail.h"
+#include "platform/portable/image_library.h"
 
 namespace computer::ffi {
 
@@ -20,7 +22,8 @@ std::optional<ImageSource> image_source_from_data(std::span<const std::uint8_t> 
 
 std::optional<DecodedImage> create_thumbnail(const ImageSource& source, double max_pixel_size) {
     const auto size = imaging::thumbnail_size(source.bytes(), max_pixel_size);
-    if (!size) return std::nullopt;
+    // The platform is asked only for an image the library could scale at all.
+    if (!size || !platform::portable::thumbnails_available()) return std::nullopt;
     auto thumbnail = imaging::decode_thumbnail(source.bytes(), *size);
     if (!thumbnail) return std::nullopt;
     DecodedImage image(thumbnail->size.width, thumbnail->size.height, std::move(thumbnail->rgb));
