@@ -23,41 +23,30 @@ using Clock = std::chrono::steady_clock;
 // How often a wait with a deadline looks whether the child has ended.
 constexpr auto kWaitStep = std::chrono::milliseconds(2);
 
-// The file actions of one spawn, destroyed on every path.
-class SpawnActions {
+// One of posix_spawn's set-up objects (its file actions, its attributes), destroyed on every
+// path.
+template <typename T, int (*init)(T*), int (*destroy)(T*)>
+class SpawnObject {
   public:
-    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~SpawnActions() {
-        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    SpawnObject() { ok_ = init(&object_) == 0; }
+    ~SpawnObject() {
+        if (ok_) destroy(&object_);
     }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
+    SpawnObject(const SpawnObject&) = delete;
+    SpawnObject& operator=(const SpawnObject&) = delete;
 
     bool ok() const { return ok_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    T* get() { return &object_; }
 
   private:
-    posix_spawn_file_actions_t actions_{};
+    T object_{};
     bool ok_ = false;
 };
 
-// The attributes of one spawn, destroyed on every path.
-class SpawnAttributes {
-  public:
-    SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attributes_) == 0; }
-    ~SpawnAttributes() {
-        if (ok_) ::posix_spawnattr_destroy(&attributes_);
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    bool ok() const { return ok_; }
-    posix_spawnattr_t* get() { return &attributes_; }
-
-  private:
-    posix_spawnattr_t attributes_{};
-    bool ok_ = false;
-};
+using SpawnActions = SpawnObject<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                 ::posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnObject<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // The signal set-up `setup` asks for; the child inherits everything else.
 void set_signals(SpawnAttributes& attributes, const ChildSetup& setup) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -29,7 +30,7 @@
 
 namespace common {
 
-// How a child ended.
+// How a child ended; neither member is set when something else reaped it.
 struct ExitStatus {
     // The exit status when the child exited; none when a signal ended it.
     std::optional<int> exit_code;

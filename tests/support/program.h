@@ -1,8 +1,8 @@
 // A program run as a child process by a test or a benchmark, talked to in lines: its
 // standard input and output are pipes to this process (or files, for bulk data), and its
 // standard error goes to a file of its own that can be read at any time, so a chatty child
-// never blocks on it. The child is started with posix_spawn, with the signals a shell would
-// give it (SIGPIPE at its default), and this process's environment plus `env`.
+// never blocks on it. The child is started as a common::ChildProcess, with the signals a
+// shell would give it (SIGPIPE at its default), and this process's environment plus `env`.
 //
 // Every child is ended by its own id: `finish` (or the destructor) closes its input, gives it
 // a second to end by itself, then sends SIGTERM and at last SIGKILL. Writing to a child that
