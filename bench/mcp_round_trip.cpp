@@ -4,12 +4,7 @@
 // both see the same machine; medians and 90th percentiles are printed.
 //
 //   build/bench/bench_mcp_round_trip [rounds]
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "common/child_process.h"
 
 namespace {
 
@@ -28,35 +23,17 @@ using Clock = std::chrono::steady_clock;
 // A program on two pipes, read line by line.
 class Peer {
   public:
-    explicit Peer(std::vector<std::string> argv) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        if (::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) {
-            std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
-            std::exit(1);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-    }
+    explicit Peer(const std::vector<std::string>& argv) : child_(start(argv)) {}
     ~Peer() {
-        ::close(to_);
-        ::close(from_);
-        ::waitpid(pid_, nullptr, 0);
+        child_.standard_input().reset();
+        child_.standard_output().reset();
+        child_.wait();
     }
 
     std::string ask(const std::string& line) {
         std::string bytes = line + "\n";
-        if (::write(to_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+        const int to = child_.standard_input().get();
+        if (::write(to, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
         for (;;) {
             if (auto end = buffer_.find('\n'); end != std::string::npos) {
                 std::string answer = buffer_.substr(0, end);
@@ -64,7 +41,7 @@ class Peer {
                 return answer;
             }
             char chunk[65536];
-            ssize_t got = ::read(from_, chunk, sizeof chunk);
+            ssize_t got = ::read(child_.standard_output().get(), chunk, sizeof chunk);
             if (got <= 0) {
                 std::fprintf(stderr, "the peer ended\n");
                 std::exit(1);
@@ -74,8 +51,20 @@ class Peer {
     }
 
   private:
-    pid_t pid_ = 0;
-    int to_ = -1, from_ = -1;
+    static common::ChildProcess start(const std::vector<std::string>& argv) {
+        auto started = common::ChildProcess::start(
+            common::ChildSetup{.path = argv[0],
+                               .arguments = std::vector<std::string>(argv.begin() + 1, argv.end()),
+                               .input = common::ChildStream::pipe(),
+                               .output = common::ChildStream::pipe()});
+        if (!started) {
+            std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
+            std::exit(1);
+        }
+        return std::move(*started);
+    }
+
+    common::ChildProcess child_;
     std::string buffer_;
 };
 

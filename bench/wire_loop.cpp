@@ -10,7 +10,6 @@
 // reported with the helper's time as a fraction of the reference's.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +19,12 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/child_process.h"
 
 namespace {
 
@@ -104,59 +106,52 @@ std::string write_requests(const std::string& path, int count) {
     return path;
 }
 
-// Seconds from fork to the end of `argv`, reading `input` and writing `output`. The output
-// file is emptied before the clock starts: freeing the last run's answers is no part of it.
+// Seconds from the start of `argv` to its end, reading `input` and writing `output`, with
+// KOV_SIM_SOCKET set to `socket` or unset without one. The output file is emptied before the
+// clock starts: freeing the last run's answers is no part of it.
 double run(const std::vector<std::string>& argv, const std::string& input,
            const std::string& output, const char* socket) {
-    int in = ::open(input.c_str(), O_RDONLY);
-    int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) return -1;
+    common::FileDescriptor in(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    common::FileDescriptor out(
+        ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!in.valid() || !out.valid()) return -1;
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        if (socket) {
-            ::setenv("KOV_SIM_SOCKET", socket, 1);
-        } else {
-            ::unsetenv("KOV_SIM_SOCKET");
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    auto child = common::ChildProcess::start(common::ChildSetup{
+        .path = argv[0],
+        .arguments = std::vector<std::string>(argv.begin() + 1, argv.end()),
+        .environment = {{"KOV_SIM_SOCKET",
+                         socket ? std::optional<std::string>(socket) : std::nullopt}},
+        .input = common::ChildStream::descriptor(in.get()),
+        .output = common::ChildStream::descriptor(out.get())});
+    const common::ExitStatus status = child ? child->wait() : common::ExitStatus{};
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(in);
-    ::close(out);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "run failed\n");
+    if (!status.succeeded()) std::fprintf(stderr, "run failed\n");
     return seconds;
 }
 
-// An external desktop on the default scene; its socket path, or empty.
-std::string start_external_desktop(pid_t& pid) {
+// An external desktop on the default scene, and the socket it serves.
+struct ExternalDesktop {
+    common::ChildProcess process;
+    std::string socket;
+};
+
+// None when it does not start serving.
+std::optional<ExternalDesktop> start_external_desktop() {
     const std::string socket = "/tmp/nivra-bench-wire-" + std::to_string(::getpid()) + ".sock";
-    int ready[2];
-    if (::pipe(ready) != 0) return "";
-    pid = ::fork();
-    if (pid == 0) {
-        ::dup2(ready[1], 1);
-        ::close(ready[0]);
-        const std::string desktop = std::string(NIVRA_BIN_DIR) + "/nivra-sim-desktop";
-        const std::string scene = std::string(NIVRA_SOURCE_DIR) + "/sim/scenes/default.json";
-        ::execl(desktop.c_str(), desktop.c_str(), "--scene", scene.c_str(), "--socket",
-                socket.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(ready[1]);
+    const std::string desktop = std::string(NIVRA_BIN_DIR) + "/nivra-sim-desktop";
+    const std::string scene = std::string(NIVRA_SOURCE_DIR) + "/sim/scenes/default.json";
+    auto started = common::ChildProcess::start(
+        common::ChildSetup{.path = desktop,
+                           .arguments = {"--scene", scene, "--socket", socket},
+                           .output = common::ChildStream::pipe()});
+    if (!started) return std::nullopt;
     char buffer[512];
-    ssize_t n = ::read(ready[0], buffer, sizeof buffer);  // "KOV_SIM_SOCKET=..." once it serves
-    ::close(ready[0]);
-    return n > 0 ? socket : "";
+    // "KOV_SIM_SOCKET=..." once it serves
+    ssize_t n = ::read(started->standard_output().get(), buffer, sizeof buffer);
+    started->standard_output().reset();
+    if (n <= 0) return std::nullopt;
+    return ExternalDesktop{std::move(*started), socket};
 }
 
 double median(std::vector<double> values) {
@@ -180,12 +175,12 @@ int main(int argc, char** argv) {
     const std::string lines = write_requests("/tmp/nivra-bench-wire-" + tag + ".jsonl", kRequests);
     const std::string empty = write_requests("/tmp/nivra-bench-wire-" + tag + "-empty.jsonl", 0);
     const std::string answers = "/tmp/nivra-bench-wire-" + tag + "-answers.jsonl";
-    pid_t desktop = 0;
-    const std::string socket = start_external_desktop(desktop);
-    if (socket.empty()) {
+    std::optional<ExternalDesktop> desktop = start_external_desktop();
+    if (!desktop) {
         std::fprintf(stderr, "the external desktop did not start\n");
         return 1;
     }
+    const std::string& socket = desktop->socket;
 
     const std::vector<std::string> helper = {std::string(NIVRA_BIN_DIR) + "/nivra-screen-helper",
                                              "__computer"};
@@ -208,8 +203,8 @@ int main(int argc, char** argv) {
         start_reference.seconds.push_back(run(reference, empty, answers, nullptr));
         start_external.seconds.push_back(run(helper, empty, answers, socket.c_str()));
     }
-    ::kill(desktop, SIGTERM);
-    ::waitpid(desktop, nullptr, 0);
+    (void)desktop->process.send_signal(SIGTERM);
+    desktop->process.wait();
 
     auto report = [](const char* title, const Series& reference,
                      std::initializer_list<const Series*> all) {

@@ -1,5 +1,6 @@
 #include "common/file_descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,12 @@ namespace common {
 void FileDescriptor::reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+}
+
+Result<Pipe> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(Error::with_errno("cannot make a pipe", errno));
+    return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
 Status write_all(int fd, std::string_view bytes) {

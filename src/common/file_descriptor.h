@@ -1,4 +1,4 @@
-// Move-only owner of a POSIX file descriptor, and whole-buffer writes.
+// Move-only owner of a POSIX file descriptor, pipes, and whole-buffer writes.
 #pragma once
 
 #include <string_view>
@@ -29,6 +29,15 @@ class FileDescriptor {
   private:
     int fd_ = -1;
 };
+
+// Both ends of a pipe, close-on-exec: a child gets an end only as one of its streams.
+struct Pipe {
+    FileDescriptor read_end;
+    FileDescriptor write_end;
+};
+
+// Errors: "cannot make a pipe: {system error}".
+Result<Pipe> make_pipe();
 
 // Writes every byte, repeating partial writes and retrying on EINTR. A write that makes no
 // progress is an error. The error is the system error alone.

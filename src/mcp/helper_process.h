@@ -9,14 +9,13 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/error.h"
-#include "common/file_descriptor.h"
 #include "mcp/line_reader.h"
 
 namespace mcp {
@@ -33,7 +32,7 @@ class HelperProcess {
     HelperProcess& operator=(const HelperProcess&) = delete;
     ~HelperProcess();
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
     // Writes `line` and a "\n". Fails when the child no longer reads (it has ended).
     // REQUIRES: the process ignores SIGPIPE (nivra-mcp does from its start), so that writing
@@ -50,12 +49,10 @@ class HelperProcess {
     std::optional<int> end();
 
   private:
-    HelperProcess(pid_t pid, common::FileDescriptor input, common::FileDescriptor output);
+    explicit HelperProcess(common::ChildProcess child);
 
-    pid_t pid_ = 0;
-    common::FileDescriptor input_;   // the child's standard input
-    common::FileDescriptor output_;  // the child's standard output
-    LineReader reader_;
+    common::ChildProcess child_;  // its standard input and output are pipes to here
+    LineReader reader_;           // on the child's standard output
 };
 
 }  // namespace mcp

@@ -2,11 +2,7 @@
 // Every process started here is ended by its own id when its owner goes. One test thread.
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,51 +16,25 @@
 #include <utility>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
-
-extern char** environ;
 
 namespace mcp_test {
 
 class McpProcess {
   public:
-    McpProcess(const std::vector<std::string>& argv,
-               const std::map<std::string, std::string>& env) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        to_child_.reset(in[1]);
-        from_child_.reset(out[0]);
-        common::FileDescriptor child_in(in[0]), child_out(out[1]);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, child_in.get(), 0);
-        posix_spawn_file_actions_adddup2(&actions, child_out.get(), 1);
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (!env.contains(entry.substr(0, entry.find('=')))) environment.push_back(entry);
-        }
-        for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int spawned =
-            ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
-    }
+    McpProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+        : child_(start(argv, env)) {}
     McpProcess(const McpProcess&) = delete;
     McpProcess& operator=(const McpProcess&) = delete;
     ~McpProcess() { stop(); }
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
-    void write_raw(const std::string& bytes) { (void)common::write_all(to_child_.get(), bytes); }
+    void write_raw(const std::string& bytes) {
+        (void)common::write_all(child_.standard_input().get(), bytes);
+    }
     void write_line(const std::string& line) { write_raw(line + "\n"); }
     void send(const common::Json& message) { write_line(common::to_json(message)); }
 
@@ -88,48 +58,46 @@ class McpProcess {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
-            pollfd p{from_child_.get(), POLLIN, 0};
+            const int from_child = child_.standard_output().get();
+            pollfd p{from_child, POLLIN, 0};
             if (::poll(&p, 1, int(left.count())) <= 0) continue;
             char chunk[65536];
-            const ssize_t got = ::read(from_child_.get(), chunk, sizeof chunk);
+            const ssize_t got = ::read(from_child, chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
             buffer_.append(chunk, std::size_t(got));
         }
     }
 
-    void close_input() { to_child_.reset(); }
-    void close_output() { from_child_.reset(); }
+    void close_input() { child_.standard_input().reset(); }
+    void close_output() { child_.standard_output().reset(); }
 
     // The exit status once the process ended by itself within `timeout`; -1 after a signal,
     // none when it still runs.
     std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (pid_ > 0) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::nullopt;
+        auto status = child_.wait_for(timeout);
+        if (!status) return std::nullopt;
+        return status->exit_code.value_or(-1);
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        to_child_.reset();
-        if (!wait_for_exit(std::chrono::seconds(5))) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
+    void stop() { child_.end(std::chrono::seconds(5)); }
 
   private:
-    pid_t pid_ = 0;
-    common::FileDescriptor to_child_;
-    common::FileDescriptor from_child_;
+    // Standard error stays the test's own, so the server's diagnostics show in its log.
+    static common::ChildProcess start(const std::vector<std::string>& argv,
+                                      const std::map<std::string, std::string>& env) {
+        common::EnvironmentChanges environment;
+        for (const auto& [key, value] : env) environment[key] = value;
+        auto started = common::ChildProcess::start(
+            common::ChildSetup{.path = argv.at(0),
+                               .arguments = std::vector<std::string>(argv.begin() + 1, argv.end()),
+                               .environment = std::move(environment),
+                               .input = common::ChildStream::pipe(),
+                               .output = common::ChildStream::pipe()});
+        if (!started) throw std::runtime_error(started.error().render());
+        return std::move(*started);
+    }
+
+    common::ChildProcess child_;
     std::string buffer_;
 };
 

@@ -1,8 +1,8 @@
 // A program run as a child process by a test or a benchmark, talked to in lines: its
 // standard input and output are pipes to this process (or files, for bulk data), and its
 // standard error goes to a file of its own that can be read at any time, so a chatty child
-// never blocks on it. The child is started with posix_spawn, with the signals a shell would
-// give it (SIGPIPE at its default), and this process's environment plus `env`.
+// never blocks on it. The child is started as a common::ChildProcess, with the signals a
+// shell would give it (SIGPIPE at its default), and this process's environment plus `env`.
 //
 // Every child is ended by its own id: `finish` (or the destructor) closes its input, gives it
 // a second to end by itself, then sends SIGTERM and at last SIGKILL. Writing to a child that
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/file_descriptor.h"
 
 namespace test_support {
@@ -52,9 +53,10 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     // Whether the child runs (or ran); else why it could not start.
-    bool started() const { return pid_ > 0 || exit_.has_value(); }
+    bool started() const { return child_.has_value(); }
     const std::string& error() const { return error_; }
-    pid_t pid() const { return pid_; }
+    // Its id; 0 once it has been reaped.
+    pid_t pid() const { return child_ ? child_->pid() : 0; }
 
     // `line` and "\n" to its standard input; false once the child reads no more.
     bool write_line(std::string_view line);
@@ -78,14 +80,9 @@ class Program {
 
   private:
     void start(const ProgramSetup& setup);
-    ExitStatus reap_blocking();
-    bool reap_if_ended();
 
-    pid_t pid_ = 0;
-    std::optional<ExitStatus> exit_;
+    std::optional<common::ChildProcess> child_;  // none when it could not start
     std::string error_;
-    common::FileDescriptor to_child_;
-    common::FileDescriptor from_child_;
     common::FileDescriptor err_file_;
     std::string buffer_;
 };
