@@ -8,7 +8,9 @@
 namespace computer::ui {
 
 void SharedStops::refresh(const std::filesystem::path& file) {
-    if (seen_ && seen_->file == file && seen_->stamp == config::stamp_of(file)) return;
+    // The same text names the same file; comparing path components would cost more.
+    if (seen_ && seen_->file.native() == file.native() && seen_->stamp == config::stamp_of(file))
+        return;
     read(file);
 }
 
@@ -53,7 +55,8 @@ void SharedStops::remove(const std::string& session) {
 
 void SharedStops::clear() {
     unsaved_records_.clear();
-    for (auto& [session, stop] : stops_) unsaved_removals_.insert_or_assign(session, std::move(stop));
+    for (auto& [session, stop] : stops_)
+        unsaved_removals_.insert_or_assign(session, std::move(stop));
     stops_.clear();
 }
 

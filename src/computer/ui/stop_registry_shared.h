@@ -50,8 +50,7 @@ class SharedStops {
     // changes on top and writes the result with the private write. On success the changes
     // are saved; on failure they stay in the view, also across later reads. Where the lock
     // file cannot be opened the write goes ahead without it.
-    common::Status save(const std::filesystem::path& file,
-                        const std::filesystem::path& lock_file);
+    common::Status save(const std::filesystem::path& file, const std::filesystem::path& lock_file);
 
   private:
     struct Seen {
