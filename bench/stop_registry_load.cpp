@@ -56,32 +56,40 @@ void BM_ParseStops(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A configuration home of its own holding a registry of `stops` Stops, removed at the end.
+class HomeWithRegistry {
+  public:
+    explicit HomeWithRegistry(int stops)
+        : path_(std::filesystem::temp_directory_path() /
+                ("nivra-bench-stops-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+        std::ofstream(path_ / computer::ui::kStopsFileName, std::ios::binary)
+            << registry_text(stops);
+    }
+    ~HomeWithRegistry() { std::filesystem::remove_all(path_); }
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // The first check of a process, file read included, as the first tool call pays it.
 void BM_FirstCheckLoadsTheFile(benchmark::State& state) {
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("nivra-bench-stops-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    std::ofstream(home / computer::ui::kStopsFileName, std::ios::binary)
-        << registry_text(static_cast<int>(state.range(0)));
+    const HomeWithRegistry home(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        computer::ui::StopRegistry registry(common::real_clock(), [&] { return home; });
+        computer::ui::StopRegistry registry(common::real_clock(), [&] { return home.path(); });
         benchmark::DoNotOptimize(registry.is_stopped("session-0", "turn-0"));
     }
-    std::filesystem::remove_all(home);
 }
 
 // Every later check of a process, with the file unchanged since it was read: a look at the
 // file's stamp, no read. A tool call pays this before it acts.
 void BM_CheckOfAnUnchangedFile(benchmark::State& state) {
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("nivra-bench-stops-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    std::ofstream(home / computer::ui::kStopsFileName, std::ios::binary)
-        << registry_text(static_cast<int>(state.range(0)));
-    computer::ui::StopRegistry registry(common::real_clock(), [&] { return home; });
+    const HomeWithRegistry home(static_cast<int>(state.range(0)));
+    computer::ui::StopRegistry registry(common::real_clock(), [&] { return home.path(); });
     (void)registry.is_stopped("session-0", "turn-0");
     for (auto _ : state) benchmark::DoNotOptimize(registry.is_stopped("session-0", "turn-0"));
-    std::filesystem::remove_all(home);
 }
 
 BENCHMARK(BM_ParseStops)

@@ -12,7 +12,7 @@ common::Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     // O_NONBLOCK only keeps a FIFO planted at the name from blocking the open; it does not
     // make the lock itself non-blocking.
     common::FileDescriptor fd(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd.valid()) return common::fail(common::Error::with_errno("lock " + path.string(), errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)

@@ -1,6 +1,8 @@
 #include "computer/ui/stop_registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -525,6 +527,44 @@ TEST_F(StopRegistryTest, ClearingRemovesTheOtherRegistrysStopsToo) {
     EXPECT_FALSE(second->is_stopped("other", nullopt));
     EXPECT_FALSE(second->is_stopped("s0", nullopt));
     EXPECT_TRUE(second->is_stopped("last", "t"));
+}
+
+// Every save holds the home's lock file: it is made owner-only and empty, a save waits while
+// another process holds it, and a link planted in its place is never followed (the save then
+// goes ahead unlocked).
+TEST_F(StopRegistryTest, SavesHoldTheHomesLockFile) {
+    const fs::path lock_file = home.path() / "computer-stops.lock";
+    auto registry = open_registry();
+    press(*registry, "first", "t");
+    struct stat info {};
+    ASSERT_EQ(::lstat(lock_file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+
+    common::FileDescriptor held(::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    std::atomic<bool> saved = false;
+    std::thread presser([&] {
+        press(*registry, "second", "t");
+        saved = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(on_disk()->contains("second"));
+    held.reset();
+    presser.join();
+    EXPECT_TRUE(on_disk()->contains("second"));
+
+    TempDir elsewhere;
+    const fs::path victim = elsewhere.path() / "victim";
+    write_file(victim, "untouched");
+    fs::remove(lock_file);
+    fs::create_symlink(victim, lock_file);
+    press(*registry, "third", "t");
+    EXPECT_TRUE(on_disk()->contains("third"));
+    EXPECT_EQ(read_file(victim), "untouched");
+    EXPECT_TRUE(fs::is_symlink(lock_file));
 }
 
 }  // namespace
