@@ -1,7 +1,8 @@
 // Reading "computer-stops.json" as the first tool call of a process does, for registries of
 // 10 000 to 100 000 Stops (the file can hold that many when written by an older or a foreign
 // process: the helper itself clears it past 1024). The read must grow linearly with the
-// file; 100 000 Stops should read in well under 0.2 s.
+// file; 100 000 Stops should read in well under 0.2 s. A check with the file unchanged since
+// it was read looks at the file's stamp alone.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -55,18 +56,40 @@ void BM_ParseStops(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A configuration home of its own holding a registry of `stops` Stops, removed at the end.
+class HomeWithRegistry {
+  public:
+    explicit HomeWithRegistry(int stops)
+        : path_(std::filesystem::temp_directory_path() /
+                ("nivra-bench-stops-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+        std::ofstream(path_ / computer::ui::kStopsFileName, std::ios::binary)
+            << registry_text(stops);
+    }
+    ~HomeWithRegistry() { std::filesystem::remove_all(path_); }
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // The first check of a process, file read included, as the first tool call pays it.
 void BM_FirstCheckLoadsTheFile(benchmark::State& state) {
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("nivra-bench-stops-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    std::ofstream(home / computer::ui::kStopsFileName, std::ios::binary)
-        << registry_text(static_cast<int>(state.range(0)));
+    const HomeWithRegistry home(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        computer::ui::StopRegistry registry(common::real_clock(), [&] { return home; });
+        computer::ui::StopRegistry registry(common::real_clock(), [&] { return home.path(); });
         benchmark::DoNotOptimize(registry.is_stopped("session-0", "turn-0"));
     }
-    std::filesystem::remove_all(home);
+}
+
+// Every later check of a process, with the file unchanged since it was read: a look at the
+// file's stamp, no read. A tool call pays this before it acts.
+void BM_CheckOfAnUnchangedFile(benchmark::State& state) {
+    const HomeWithRegistry home(static_cast<int>(state.range(0)));
+    computer::ui::StopRegistry registry(common::real_clock(), [&] { return home.path(); });
+    (void)registry.is_stopped("session-0", "turn-0");
+    for (auto _ : state) benchmark::DoNotOptimize(registry.is_stopped("session-0", "turn-0"));
 }
 
 BENCHMARK(BM_ParseStops)
@@ -77,6 +100,7 @@ BENCHMARK(BM_ParseStops)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(BM_FirstCheckLoadsTheFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckOfAnUnchangedFile)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

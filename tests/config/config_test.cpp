@@ -89,4 +89,60 @@ TEST(WritePrivate, NamesTheTargetWhenTheRenameFailsAndKeepsIt) {
     EXPECT_EQ(read_file(target / "keep"), "kept");
 }
 
+// Whatever another process planted at the temporary file's name beforehand, the write
+// removes that name and never writes through it: what it points to, or the other name of
+// the same file, keeps its content, and the target gets the new bytes.
+TEST(WritePrivate, ReplacesANamePlantedAtTheTemporaryFileAndNeverWritesThroughIt) {
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& temp, const fs::path& victim);
+    };
+    const Case cases[] = {
+        {"a symbolic link to a file",
+         [](const fs::path& temp, const fs::path& victim) { fs::create_symlink(victim, temp); }},
+        {"a symbolic link to nothing yet",
+         [](const fs::path& temp, const fs::path& victim) {
+             fs::create_symlink(victim.parent_path() / "created-through-the-link", temp);
+         }},
+        {"a hard link to a file",
+         [](const fs::path& temp, const fs::path& victim) { fs::create_hard_link(victim, temp); }},
+        {"a FIFO",
+         [](const fs::path& temp, const fs::path&) { ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir elsewhere;
+        const fs::path target = dir.path() / "computer-stops.json";
+        const fs::path victim = elsewhere.path() / "victim";
+        std::ofstream(victim) << "the victim's own words";
+        const fs::path temp = config::temporary_sibling(target, ::getpid());
+        c.plant(temp, victim);
+
+        ASSERT_TRUE(config::write_private(target, "{}"));
+        EXPECT_EQ(read_file(target), "{}");
+        EXPECT_EQ(read_file(victim), "the victim's own words");
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"computer-stops.json"});
+        EXPECT_EQ(entries(elsewhere.path()), std::vector<std::string>{"victim"});
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 1u);
+    }
+}
+
+TEST(WritePrivate, NamesTheTemporaryFileWhenItsNameCannotBeRemoved) {
+    TempDir dir;
+    const fs::path target = dir.path() / "a.json";
+    std::ofstream(target) << "old";
+    const fs::path temp = config::temporary_sibling(target, ::getpid());
+    fs::create_directory(temp);
+    auto written = config::write_private(target, "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().render(),
+              "write " + temp.string() + ": Is a directory (os error 21)");
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_TRUE(fs::is_directory(temp));
+}
+
 }  // namespace

@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "config/home.h"
-#include "config/private_file.h"
 
 namespace computer::ui {
 
@@ -19,23 +16,10 @@ constexpr std::uint64_t kUnknownTurnLifetimeSeconds = 600;
 // without bound over many sessions.
 constexpr std::size_t kMaxStops = 1024;
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
 }  // namespace
 
 StopRegistry::StopRegistry(common::Clock& clock, HomeDirectory home)
     : clock_(clock), home_(home ? std::move(home) : HomeDirectory(config::home)) {}
-
-std::filesystem::path StopRegistry::stops_file() const {
-    return home_() / kStopsFileName;
-}
 
 std::uint64_t StopRegistry::now_seconds() const {
     const auto since_epoch = clock_.wall_now().time_since_epoch();
@@ -44,21 +28,11 @@ std::uint64_t StopRegistry::now_seconds() const {
         std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
 }
 
-void StopRegistry::load_stops() {
-    if (loaded_) return;
-    loaded_ = true;
-    // A missing, unreadable or malformed file means no Stops; it stays as it is until the
-    // next save replaces it.
-    if (auto bytes = read_whole_file(stops_file())) {
-        if (auto stops = parse_stops(*bytes)) stops_ = std::move(*stops);
-    }
-}
-
-void StopRegistry::save_stops() {
-    const std::filesystem::path path = stops_file();
+void StopRegistry::save_stops(const std::filesystem::path& home) {
+    const std::filesystem::path file = home / kStopsFileName;
     std::error_code ignored;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-    if (auto written = config::write_private(path, serialize_stops(stops_)); !written) {
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    if (auto written = stops_.save(file, home / kStopsLockFileName); !written) {
         std::fputs(
             fmt::format("kov computer use: could not keep Stop: {}\n", written.error().render())
                 .c_str(),
@@ -79,11 +53,11 @@ void StopRegistry::record_stop() {
     }
     if (activity) {
         std::lock_guard lock(registry_mutex_);
-        load_stops();
+        const std::filesystem::path home = home_();
+        stops_.refresh(home / kStopsFileName);
         if (stops_.size() > kMaxStops) stops_.clear();
-        stops_.insert_or_assign(std::move(activity->session),
-                                Stop{std::move(activity->turn), now_seconds()});
-        save_stops();
+        stops_.record(std::move(activity->session), Stop{std::move(activity->turn), now_seconds()});
+        save_stops(home);
     }
     std::function<void()> hide;
     {
@@ -95,27 +69,24 @@ void StopRegistry::record_stop() {
 
 bool StopRegistry::is_stopped(std::string_view session, const std::optional<std::string>& turn) {
     std::lock_guard lock(registry_mutex_);
-    load_stops();
-    auto found = stops_.find(std::string(session));
-    if (found == stops_.end()) return false;
-    const Stop& stop = found->second;
-    bool applies;
-    if (turn && stop.turn) {
-        // Another turn means the person's Stop has been answered by a new request.
-        applies = *turn == *stop.turn;
-    } else if (clock_.wall_now().time_since_epoch().count() < 0) {
-        // A clock before the epoch cannot measure the age; keep blocking.
-        applies = true;
-    } else {
-        const std::uint64_t now = now_seconds();
-        const std::uint64_t age = now > stop.at ? now - stop.at : 0;
-        applies = age < kUnknownTurnLifetimeSeconds;
-    }
-    if (!applies) {
-        stops_.erase(found);
-        save_stops();
-    }
-    return applies;
+    const std::filesystem::path home = home_();
+    stops_.refresh(home / kStopsFileName);
+    const Stop* stop = stops_.find(session);
+    if (!stop) return false;
+    if (applies(*stop, turn)) return true;
+    stops_.remove(std::string(session));
+    save_stops(home);
+    return false;
+}
+
+bool StopRegistry::applies(const Stop& stop, const std::optional<std::string>& turn) const {
+    // Another turn means the person's Stop has been answered by a new request.
+    if (turn && stop.turn) return *turn == *stop.turn;
+    // A clock before the epoch cannot measure the age; keep blocking.
+    if (clock_.wall_now().time_since_epoch().count() < 0) return true;
+    const std::uint64_t now = now_seconds();
+    const std::uint64_t age = now > stop.at ? now - stop.at : 0;
+    return age < kUnknownTurnLifetimeSeconds;
 }
 
 void StopRegistry::set_hide_hook(std::function<void()> hook) {

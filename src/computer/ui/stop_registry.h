@@ -3,15 +3,19 @@
 // restart, and the check every tool call asks before it acts.
 //
 // A Stop blocks its session for the rest of the turn in which it was pressed; where either
-// side has no turn, for 600 seconds. The registry is read from disk once, on first use;
-// afterwards memory is authoritative and every change is written back at once. A failed
-// write is reported on stderr and the change stays in memory.
+// side has no turn, for 600 seconds. Every helper on the same configuration home shares the
+// file: each check reads it again when it has changed, and every change is written back at
+// once, merged with what the file holds then (see SharedStops), so a Stop pressed on one
+// helper's panel also refuses that session and turn in the others. A failed write is
+// reported on stderr and the change stays in force in this process.
 //
 // Threading: the overlay update (request thread) sets the current activity, the Stop button
 // (main thread) records presses and tool calls (request thread) check. The current activity
 // and the registry each have their own lock and the two are never held together; the
-// registry lock is held across loading and saving, so file writes never interleave. The
-// hide hook runs with no lock held.
+// registry lock is held across reading and saving, so file writes never interleave. The lock
+// file that orders the writes of all helpers on the home is taken only under the registry
+// lock, and only across one read and one write of the file. The hide hook runs with no lock
+// held.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +27,7 @@
 
 #include "common/clock.h"
 #include "computer/ui/stop_registry_file.h"
+#include "computer/ui/stop_registry_shared.h"
 
 namespace computer::ui {
 
@@ -56,10 +61,11 @@ class StopRegistry {
         std::optional<std::string> turn;
     };
 
-    std::filesystem::path stops_file() const;
-    // Both REQUIRE `registry_mutex_`.
-    void load_stops();
-    void save_stops();
+    // REQUIRES `registry_mutex_`. Writes the view into `home`, reporting a failure on
+    // stderr.
+    void save_stops(const std::filesystem::path& home);
+    // Whether `stop` still blocks a call in `turn`.
+    bool applies(const Stop& stop, const std::optional<std::string>& turn) const;
     std::uint64_t now_seconds() const;
 
     common::Clock& clock_;
@@ -69,8 +75,7 @@ class StopRegistry {
     std::optional<Activity> activity_;
 
     std::mutex registry_mutex_;
-    bool loaded_ = false;
-    StopMap stops_;
+    SharedStops stops_;
 
     std::mutex hook_mutex_;
     std::function<void()> hide_hook_;

@@ -6,6 +6,7 @@
 // at all, and the caller starts empty. Pure functions; no state; callable from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct Stop {
 using StopMap = std::unordered_map<std::string, Stop>;
 
 inline constexpr std::string_view kStopsFileName = "computer-stops.json";
+// The sibling that every helper on the home locks while it rewrites the file.
+inline constexpr std::string_view kStopsLockFileName = "computer-stops.lock";
+// A longer file is not read: it counts as no registry at all.
+inline constexpr std::size_t kMaxStopsFileBytes = 16 * 1024 * 1024;
 
 // Compact text: {"session":{"turn":...,"at":...},...}, "turn" before "at", sessions in the
 // map's iteration order; an empty map is "{}".

@@ -1,15 +1,22 @@
 #include "computer/ui/stop_registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "common/file_descriptor.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -32,6 +39,9 @@ class StopRegistryTest : public ::testing::Test {
         return std::make_unique<StopRegistry>(clock, [this] { return home.path(); });
     }
     fs::path file() const { return home.path() / "computer-stops.json"; }
+    fs::path temporary_file() const {
+        return home.path() / ("computer-stops.tmp" + std::to_string(::getpid()));
+    }
     std::optional<StopMap> on_disk() const { return parse_stops(read_file(file())); }
 
     void press(StopRegistry& registry, std::string session, std::optional<std::string> turn) {
@@ -247,15 +257,17 @@ TEST_F(StopRegistryTest, MalformedFileStartsEmptyAndIsReplacedOnTheNextPress) {
     EXPECT_EQ(on_disk(), (StopMap{{"s", {"t", 1'700'000'000}}}));
 }
 
-TEST_F(StopRegistryTest, FileIsReadOncePerProcess) {
+// Another writer (here an edit in place) changes the file: the next check reads it again, and
+// the next save keeps what it holds.
+TEST_F(StopRegistryTest, AFileChangedByAnotherWriterIsReadAgain) {
     write_file(file(), R"({"s":{"turn":"t","at":1}})");
     auto registry = open_registry();
     EXPECT_TRUE(registry->is_stopped("s", "t"));
     write_file(file(), R"({"other":{"turn":"t","at":1}})");
-    EXPECT_TRUE(registry->is_stopped("s", "t"));
-    EXPECT_FALSE(registry->is_stopped("other", "t"));
-    press(*registry, "x", nullopt);  // the next save overwrites the edit
-    EXPECT_EQ(on_disk(), (StopMap{{"s", {"t", 1}}, {"x", {nullopt, 1'700'000'000}}}));
+    EXPECT_FALSE(registry->is_stopped("s", "t"));
+    EXPECT_TRUE(registry->is_stopped("other", "t"));
+    press(*registry, "x", nullopt);
+    EXPECT_EQ(on_disk(), (StopMap{{"other", {"t", 1}}, {"x", {nullopt, 1'700'000'000}}}));
 }
 
 TEST_F(StopRegistryTest, UnwritableHomeReportsAndStillBlocksUntilExit) {
@@ -380,6 +392,179 @@ TEST_F(StopRegistryTest, PressesAndChecksOnSeveralThreads) {
         SCOPED_TRACE(session);
         EXPECT_TRUE(registry->is_stopped(session, stop.turn));
     }
+}
+
+// A Unix socket bound at `path`; the name stays when the descriptor closes.
+void bind_socket(const fs::path& path) {
+    common::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_TRUE(fd.valid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    ASSERT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+}
+
+// Whatever stands at the file's name, the first check answers at once and reads at most
+// 16 MiB: only a regular file (or a symbolic link to one) holds a registry.
+TEST_F(StopRegistryTest, OnlyARegularFileOfAtMostSixteenMebibytesHoldsARegistry) {
+    const std::string registry = R"({"s":{"turn":"t","at":1}})";
+    constexpr std::size_t kBound = 16 * 1024 * 1024;
+    // The registry followed by white space, `size` bytes in all.
+    auto padded = [&](std::size_t size) {
+        std::string text = registry;
+        text.resize(size, ' ');
+        return text;
+    };
+    TempDir elsewhere;
+    write_file(elsewhere.path() / "registry.json", registry);
+    ASSERT_EQ(::mkfifo((elsewhere.path() / "fifo").c_str(), 0600), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        bool holds_the_stop;
+    };
+    const Case cases[] = {
+        {"a regular file of exactly 16 MiB",
+         [&](const fs::path& at) { write_file(at, padded(kBound)); }, true},
+        {"a regular file one byte longer",
+         [&](const fs::path& at) { write_file(at, padded(kBound + 1)); }, false},
+        {"a symbolic link to a regular file",
+         [&](const fs::path& at) { fs::create_symlink(elsewhere.path() / "registry.json", at); },
+         true},
+        {"a directory", [](const fs::path& at) { fs::create_directory(at); }, false},
+        {"a socket", [](const fs::path& at) { bind_socket(at); }, false},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+        {"a symbolic link to a FIFO",
+         [&](const fs::path& at) { fs::create_symlink(elsewhere.path() / "fifo", at); }, false},
+        {"a symbolic link to /dev/zero",
+         [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fresh;
+        c.plant(fresh.path() / "computer-stops.json");
+        StopRegistry reader(clock, [&] { return fresh.path(); });
+        EXPECT_EQ(reader.is_stopped("s", "t"), c.holds_the_stop);
+        EXPECT_FALSE(reader.is_stopped("other", "t"));
+    }
+}
+
+TEST_F(StopRegistryTest, ADirectoryAtTheTemporaryNameFailsTheWriteAndTheStopHolds) {
+    fs::create_directory(temporary_file());
+    auto registry = open_registry();
+    registry->set_current_activity("s", "t");
+    ::testing::internal::CaptureStderr();
+    registry->record_stop();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kov computer use: could not keep Stop: write " + temporary_file().string() +
+                  ": Is a directory (os error 21)\n");
+    EXPECT_TRUE(registry->is_stopped("s", "t"));
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_TRUE(fs::is_directory(temporary_file()));
+}
+
+// Two helpers on one configuration home, each with its registry: neither save loses the
+// other's Stops, a Stop recorded by one refuses the other, and a check of a later turn in
+// either removes it for both.
+TEST_F(StopRegistryTest, TwoRegistriesOnOneHomeShareTheirStops) {
+    auto first = open_registry();
+    auto second = open_registry();
+    EXPECT_FALSE(second->is_stopped("b", "t"));  // read while the home was still empty
+    press(*first, "a", "t");
+    press(*second, "b", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"a", {"t", 1'700'000'000}}, {"b", {"t", 1'700'000'000}}}));
+
+    EXPECT_TRUE(first->is_stopped("b", "t"));
+    EXPECT_TRUE(second->is_stopped("a", "t"));
+    EXPECT_FALSE(first->is_stopped("b", "t2"));
+    EXPECT_FALSE(second->is_stopped("b", "t"));
+    EXPECT_EQ(on_disk(), (StopMap{{"a", {"t", 1'700'000'000}}}));
+
+    // A save of the other does not bring back what this one removed.
+    press(*second, "c", nullopt);
+    EXPECT_EQ(on_disk(), (StopMap{{"a", {"t", 1'700'000'000}}, {"c", {nullopt, 1'700'000'000}}}));
+    EXPECT_TRUE(first->is_stopped("c", "t9"));
+    EXPECT_FALSE(first->is_stopped("b", "t"));
+}
+
+// A Stop whose save failed stays in force in its process when another helper rewrites the
+// file, and the next save that succeeds writes it beside the other helper's Stops.
+TEST_F(StopRegistryTest, AnUnsavedStopOutlivesAnotherRegistrysSave) {
+    auto first = open_registry();
+    auto second = open_registry();
+    fs::create_directory(temporary_file());
+    ::testing::internal::CaptureStderr();
+    press(*first, "a", "t");
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    fs::remove(temporary_file());
+
+    press(*second, "b", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"b", {"t", 1'700'000'000}}}));
+    EXPECT_TRUE(first->is_stopped("b", "t"));
+    EXPECT_TRUE(first->is_stopped("a", "t"));
+    press(*first, "c", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"a", {"t", 1'700'000'000}},
+                                  {"b", {"t", 1'700'000'000}},
+                                  {"c", {"t", 1'700'000'000}}}));
+}
+
+// The press that finds more than 1024 Stops clears every Stop it found, whichever helper
+// recorded them; the other helper then sees only the new one.
+TEST_F(StopRegistryTest, ClearingRemovesTheOtherRegistrysStopsToo) {
+    StopMap many;
+    for (int i = 0; i < 1024; ++i)
+        many.emplace("s" + std::to_string(i), Stop{nullopt, 1'700'000'000});
+    write_file(file(), serialize_stops(many));
+    auto first = open_registry();
+    auto second = open_registry();
+    EXPECT_TRUE(first->is_stopped("s0", nullopt));
+    press(*second, "other", nullopt);
+    EXPECT_EQ(on_disk()->size(), 1025u);
+    press(*first, "last", "t");
+    EXPECT_EQ(on_disk(), (StopMap{{"last", {"t", 1'700'000'000}}}));
+    EXPECT_FALSE(second->is_stopped("other", nullopt));
+    EXPECT_FALSE(second->is_stopped("s0", nullopt));
+    EXPECT_TRUE(second->is_stopped("last", "t"));
+}
+
+// Every save holds the home's lock file: it is made owner-only and empty, a save waits while
+// another process holds it, and a link planted in its place is never followed (the save then
+// goes ahead unlocked).
+TEST_F(StopRegistryTest, SavesHoldTheHomesLockFile) {
+    const fs::path lock_file = home.path() / "computer-stops.lock";
+    auto registry = open_registry();
+    press(*registry, "first", "t");
+    struct stat info {};
+    ASSERT_EQ(::lstat(lock_file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+
+    common::FileDescriptor held(::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    std::atomic<bool> saved = false;
+    std::thread presser([&] {
+        press(*registry, "second", "t");
+        saved = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(on_disk()->contains("second"));
+    held.reset();
+    presser.join();
+    EXPECT_TRUE(on_disk()->contains("second"));
+
+    TempDir elsewhere;
+    const fs::path victim = elsewhere.path() / "victim";
+    write_file(victim, "untouched");
+    fs::remove(lock_file);
+    fs::create_symlink(victim, lock_file);
+    press(*registry, "third", "t");
+    EXPECT_TRUE(on_disk()->contains("third"));
+    EXPECT_EQ(read_file(victim), "untouched");
+    EXPECT_TRUE(fs::is_symlink(lock_file));
 }
 
 }  // namespace
