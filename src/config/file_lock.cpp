@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace config {
 
@@ -18,9 +20,16 @@ common::Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &info) != 0)
         return common::fail(common::Error::with_errno("lock " + path.string(), errno));
     if (!S_ISREG(info.st_mode)) return common::fail("lock " + path.string() + ": not a file");
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
+    // The lock is asked for again every few milliseconds rather than waited for: a holder that
+    // never lets go (a stuck process, a planted holder) costs a bounded wait, never a hang.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK)
             return common::fail(common::Error::with_errno("lock " + path.string(), errno));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return common::fail("lock " + path.string() + ": another process holds it");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return FileLock(std::move(fd));
 }

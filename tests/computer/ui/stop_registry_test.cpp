@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/file_descriptor.h"
+#include "config/file_lock.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -555,6 +556,15 @@ TEST_F(StopRegistryTest, SavesHoldTheHomesLockFile) {
     held.reset();
     presser.join();
     EXPECT_TRUE(on_disk()->contains("second"));
+
+    // A holder that never lets go costs the press a bounded wait; the Stop is still written.
+    common::FileDescriptor stuck(::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(stuck.get(), LOCK_EX), 0);
+    const auto pressed = std::chrono::steady_clock::now();
+    press(*registry, "stuck", "t");
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, config::kLockWait);
+    EXPECT_TRUE(on_disk()->contains("stuck"));
+    stuck.reset();
 
     TempDir elsewhere;
     const fs::path victim = elsewhere.path() / "victim";
