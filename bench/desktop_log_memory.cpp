@@ -44,16 +44,14 @@ std::string get_state_call(int id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string helper_path =
-        argc > 1 ? argv[1] : test_support::bin("nivra-screen-helper");
+    const std::string helper_path = argc > 1 ? argv[1] : test_support::bin("nivra-screen-helper");
     const int calls = argc > 2 ? std::atoi(argv[2]) : kDefaultCalls;
     test_support::Scratch scratch;
     std::filesystem::create_directories(scratch.helper_tmp());
     // No socket: the helper brings up its embedded desktop on the default scene.
     test_support::Program helper({helper_path, "__computer"}, scratch.environment(""));
     if (!helper.started()) {
-        std::fprintf(stderr, "cannot start %s: %s\n", helper_path.c_str(),
-                     helper.error().c_str());
+        std::fprintf(stderr, "cannot start %s: %s\n", helper_path.c_str(), helper.error().c_str());
         return 1;
     }
     double at_mark = 0;

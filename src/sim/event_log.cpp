@@ -11,8 +11,7 @@ std::uint64_t EventLog::append(common::Json fields) {
 }
 
 common::Json* EventLog::find(std::uint64_t seq) {
-    if (entries_.empty() || seq < entries_.front().seq || seq > entries_.back().seq)
-        return nullptr;
+    if (entries_.empty() || seq < entries_.front().seq || seq > entries_.back().seq) return nullptr;
     // Numbers are consecutive within the ring.
     return &entries_[seq - entries_.front().seq].fields;
 }

@@ -67,8 +67,16 @@ class ServerIds : public ::testing::Test {
 // Ids the reader cannot keep as they were written: integers beyond 64 bits, exponents,
 // trailing zeros, escapes, a negative zero; and plain ones.
 const char* const kIds[] = {
-    "12345678901234567890123", "-12345678901234567890123", "18446744073709551616", "1e2", "1.50",
-    R"("a\u00e9\n\"\/b")",     "0",                        "-0",                   "7",   R"("x")",
+    "12345678901234567890123",
+    "-12345678901234567890123",
+    "18446744073709551616",
+    "1e2",
+    "1.50",
+    R"("a\u00e9\n\"\/b")",
+    "0",
+    "-0",
+    "7",
+    R"("x")",
 };
 
 std::string result_with(const std::string& id, const std::string& result) {
@@ -102,8 +110,8 @@ TEST_F(ServerIds, EveryAnswerEchoesTheIdAsWritten) {
                error_with(id, -32602, "Unknown tool: computer_nope"));
         expect(R"([{"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"}, {"jsonrpc":"2.0","id":)" +
                    id + R"(,"method":"nope"}])",
-               "[" + result_with(id, "{}") + "," + error_with(id, -32601, "Method not found: nope") +
-                   "]");
+               "[" + result_with(id, "{}") + "," +
+                   error_with(id, -32601, "Method not found: nope") + "]");
         server_.handle_line(R"({"jsonrpc":"2.0","id":)" + id +
                             R"(,"method":"tools/call","params":{"name":"computer_list_apps"}})");
         const std::string answer = lines_.next().value_or("");

@@ -41,8 +41,8 @@ TEST(EventLog, AReaderBehindTheRingIsToldHowManyEntriesItMissed) {
         std::optional<std::uint64_t> dropped;  // on the first entry answered
     };
     const Case cases[] = {
-        {0, "", {3, 4, 5}, 2}, {1, "", {3, 4, 5}, 1},      {2, "", {3, 4, 5}, std::nullopt},
-        {3, "", {4, 5}, {}},   {5, "", {}, {}},            {99, "", {}, {}},
+        {0, "", {3, 4, 5}, 2}, {1, "", {3, 4, 5}, 1},  {2, "", {3, 4, 5}, std::nullopt},
+        {3, "", {4, 5}, {}},   {5, "", {}, {}},        {99, "", {}, {}},
         {0, "even", {4}, 2},   {2, "odd", {3, 5}, {}},
     };
     for (const Case& c : cases) {
