@@ -10,6 +10,14 @@ bool usable_id(const Json& id) {
     return id.is_string() || id.is_number();
 }
 
+std::string_view member_of(
+    const std::expected<common::JsonObjectIndex, common::JsonSyntaxError>& index,
+    std::string_view key) {
+    if (!index || !index->is_object) return {};
+    const std::string_view* found = index->find(key);
+    return found ? *found : std::string_view();
+}
+
 }  // namespace
 
 std::string RequestId::key() const {
@@ -26,17 +34,15 @@ RequestId request_id(const Json& value, std::string_view text) {
 }
 
 std::string_view member_text(std::string_view text, std::string_view key) {
-    auto index = common::index_json_object(text);
-    if (!index || !index->is_object) return {};
-    const std::string_view* found = index->find(key);
-    return found ? *found : std::string_view();
+    return member_of(common::index_json_object(text), key);
 }
 
 Message classify(Json value, std::string_view text) {
     Message message;
     if (!value.is_object()) return message;
+    const auto members = common::index_json_object(text);
     auto id = value.find("id");
-    if (id != value.end()) message.id = request_id(*id, member_text(text, "id"));
+    if (id != value.end()) message.id = request_id(*id, member_of(members, "id"));
     auto version = value.find("jsonrpc");
     if (version == value.end() || *version != "2.0") return message;
 
@@ -51,7 +57,7 @@ Message classify(Json value, std::string_view text) {
     message.method = method->get<std::string>();
     if (auto params = value.find("params"); params != value.end()) {
         message.params = std::move(*params);
-        message.params_text = member_text(text, "params");
+        message.params_text = member_of(members, "params");
     }
     if (id == value.end()) {
         message.kind = Message::Kind::notification;
