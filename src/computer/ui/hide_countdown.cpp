@@ -18,12 +18,14 @@ HideCountdown::HideCountdown(common::Clock& clock, std::chrono::nanoseconds dela
     : clock_(clock), delay_(delay), hide_(std::move(hide)), start_thread_(start_thread) {}
 
 HideCountdown::~HideCountdown() {
+    bool timer_started;
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
+        timer_started = timer_started_;
     }
     wake_.notify_all();
-    if (timer_started_) pthread_join(timer_, nullptr);
+    if (timer_started) pthread_join(timer_, nullptr);
 }
 
 std::uint64_t HideCountdown::advance() {
