@@ -1,12 +1,12 @@
 // What `busy` costs the request thread: charging the current activity, moving the
 // generation on, reading the language and building the text, handing the text to the main
-// queue and starting the hide countdown. Goal: at most 50 µs (median).
+// queue and restarting the hide countdown. Goal: at most 50 µs (median).
 //
 // The language is read from a desktop in this process (as the system's language list is
 // read in-process on a Mac) and, for comparison, over the desktop's socket. The countdown
-// here is 20 ms instead of six seconds, so that the countdown threads of a long run end
-// while it goes on; what `busy` does on its own thread is the same. The main queue is
-// served by a thread of its own, as the event loop would.
+// here is 20 ms instead of six seconds, so that its timer hides now and then during a long
+// run; what `busy` does is the same. The main queue is served by a thread of its own, as the
+// event loop would.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -94,7 +94,7 @@ void BM_BusyLanguageOverTheSocket(benchmark::State& state) {
     run_busy(state);
 }
 
-// Repetitions give the median; each run is short enough that its countdowns stay few.
+// Repetitions give the median.
 BENCHMARK(BM_BusyLanguageInProcess)
     ->Iterations(2000)
     ->Repetitions(15)

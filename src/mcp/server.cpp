@@ -110,32 +110,34 @@ void Server::handle_line(std::string_view line) {
     auto responder = std::make_shared<SinkResponder>(sink_);
     if (!common::is_valid_utf8(line)) {
         responder->send(
-            rpc::error_line(nullptr, rpc::kParseError, "Parse error: the message is not UTF-8"));
+            rpc::error_line({}, rpc::kParseError, "Parse error: the message is not UTF-8"));
         return;
     }
     auto parsed = common::parse_json(line);
     if (!parsed) {
         responder->send(
-            rpc::error_line(nullptr, rpc::kParseError, "Parse error: " + parsed.error().render()));
+            rpc::error_line({}, rpc::kParseError, "Parse error: " + parsed.error().render()));
         return;
     }
     if (!parsed->is_array()) {
-        handle_message(std::move(*parsed), responder);
+        handle_message(std::move(*parsed), line, responder);
         return;
     }
     if (parsed->empty()) {
-        responder->send(
-            rpc::error_line(nullptr, rpc::kInvalidRequest, "Invalid Request: empty batch"));
+        responder->send(rpc::error_line({}, rpc::kInvalidRequest, "Invalid Request: empty batch"));
         return;
     }
+    // The line parsed, so it indexes too: one text for each message of the batch.
+    const std::vector<std::string_view> texts = common::index_json_array(line)->items;
     auto batch = std::make_shared<BatchResponses>(sink_);
-    for (Json& value : *parsed) {
-        handle_message(std::move(value), std::make_shared<BatchResponder>(batch));
+    for (std::size_t i = 0; i < parsed->size(); ++i) {
+        handle_message(std::move((*parsed)[i]), texts[i], std::make_shared<BatchResponder>(batch));
     }
 }
 
-void Server::handle_message(Json value, const std::shared_ptr<Responder>& responder) {
-    rpc::Message message = rpc::classify(std::move(value));
+void Server::handle_message(Json value, std::string_view text,
+                            const std::shared_ptr<Responder>& responder) {
+    rpc::Message message = rpc::classify(std::move(value), text);
     switch (message.kind) {
         case rpc::Message::Kind::request:
             handle_request(message, responder);
@@ -153,7 +155,7 @@ void Server::handle_message(Json value, const std::shared_ptr<Responder>& respon
 }
 
 void Server::handle_request(rpc::Message& message, const std::shared_ptr<Responder>& responder) {
-    const Json& id = message.id;
+    const rpc::RequestId& id = message.id;
     if (message.method == "initialize") {
         responder->send(initialize(message.params, id));
         return;
@@ -184,12 +186,14 @@ void Server::handle_request(rpc::Message& message, const std::shared_ptr<Respond
 void Server::handle_notification(const rpc::Message& message) {
     if (message.method == "notifications/cancelled" && message.params.is_object()) {
         auto request_id = message.params.find("requestId");
-        if (request_id != message.params.end()) cancel(*request_id);
+        if (request_id != message.params.end())
+            cancel(
+                rpc::request_id(*request_id, rpc::member_text(message.params_text, "requestId")));
     }
     // notifications/initialized and every other notification need nothing from us.
 }
 
-std::string Server::initialize(const Json& params, const Json& id) {
+std::string Server::initialize(const Json& params, const rpc::RequestId& id) {
     if (initialize_received_) {
         return rpc::error_line(id, rpc::kInvalidRequest, "the session is already initialized");
     }
@@ -231,7 +235,7 @@ std::optional<std::string> Server::enqueue_call(rpc::Message& message,
         if (auto turn = string_member(*meta, kTurnMetaKey)) turn_ = std::move(turn);
     }
     PendingCall call{message.id,
-                     common::to_json(message.id),
+                     message.id.key(),
                      tool,
                      std::move(arguments),
                      CallContext{options_.session, turn_, options_.operator_name},
@@ -244,8 +248,8 @@ std::optional<std::string> Server::enqueue_call(rpc::Message& message,
     return std::nullopt;
 }
 
-void Server::cancel(const Json& request_id) {
-    const std::string key = common::to_json(request_id);
+void Server::cancel(const rpc::RequestId& request_id) {
+    const std::string key = request_id.key();
     std::lock_guard lock(mutex_);
     for (auto call = queue_.begin(); call != queue_.end(); ++call) {
         if (call->id_key == key) {

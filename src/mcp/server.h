@@ -8,6 +8,7 @@
 // ping or a cancellation waiting. A cancelled call that has not reached the helper yet is
 // never sent; one the helper is already running cannot be stopped there, and its late result
 // is dropped. A batch (a JSON array of messages) is answered with one array of responses.
+// Every answer carries its request's id as the client wrote it (json_rpc.h).
 //
 // The session's turn, which scopes the person's Stop, is set by the host: a tools/call whose
 // params carry "_meta": {"nivra/turn": "..."} starts that turn, and it holds for the calls
@@ -73,7 +74,7 @@ class Server {
 
   private:
     struct PendingCall {
-        common::Json id;
+        rpc::RequestId id;
         std::string id_key;
         const ToolSpec* tool = nullptr;
         common::Json arguments;
@@ -81,13 +82,15 @@ class Server {
         std::shared_ptr<Responder> responder;
     };
 
-    void handle_message(common::Json value, const std::shared_ptr<Responder>& responder);
+    // `text` is the message's own text, from which its id is echoed exactly.
+    void handle_message(common::Json value, std::string_view text,
+                        const std::shared_ptr<Responder>& responder);
     void handle_request(rpc::Message& message, const std::shared_ptr<Responder>& responder);
     void handle_notification(const rpc::Message& message);
-    std::string initialize(const common::Json& params, const common::Json& id);
+    std::string initialize(const common::Json& params, const rpc::RequestId& id);
     std::optional<std::string> enqueue_call(rpc::Message& message,
                                             const std::shared_ptr<Responder>& responder);
-    void cancel(const common::Json& request_id);
+    void cancel(const rpc::RequestId& request_id);
     void run_calls();
 
     ServerOptions options_;

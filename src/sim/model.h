@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "sim/event_log.h"
 
 namespace sim {
 
@@ -208,11 +209,6 @@ struct PlannedSwitch {
     std::optional<Instant> at;
 };
 
-struct LogEntry {
-    std::uint64_t seq = 0;
-    Json fields;  // {"kind": ..., ...}
-};
-
 struct Model {
     std::string root;  // folder holding the desktop's file system
     std::vector<Screen> screens;
@@ -232,10 +228,9 @@ struct Model {
     Instant last_input{};
     std::optional<TypingSpell> typing;
     std::optional<PlannedSwitch> planned_switch;
-    std::vector<LogEntry> log;
+    EventLog log;
     // Whether clients' read calls are logged too (kind "read").
     bool log_reads = false;
-    std::uint64_t next_seq = 1;
     ElementId next_element = 1;
     WindowId next_window = 1000;
     pid_t next_pid = 700;

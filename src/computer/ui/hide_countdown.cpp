@@ -1,23 +1,31 @@
 #include "computer/ui/hide_countdown.h"
 
-#include <pthread.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace computer::ui {
 
+namespace {
+
+// The timer only waits and compares; a small stack keeps it light.
+constexpr std::size_t kTimerStack = 64 * 1024;
+
+}  // namespace
+
 HideCountdown::HideCountdown(common::Clock& clock, std::chrono::nanoseconds delay,
-                             std::function<void()> hide)
-    : clock_(clock), delay_(delay), hide_(std::move(hide)) {}
+                             std::function<void()> hide, ThreadStarter start_thread)
+    : clock_(clock), delay_(delay), hide_(std::move(hide)), start_thread_(start_thread) {}
 
 HideCountdown::~HideCountdown() {
-    std::unique_lock lock(mutex_);
-    closing_ = true;
+    bool timer_started;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        timer_started = timer_started_;
+    }
     wake_.notify_all();
-    ended_.wait(lock, [&] { return running_ == 0; });
+    if (timer_started) pthread_join(timer_, nullptr);
 }
 
 std::uint64_t HideCountdown::advance() {
@@ -33,66 +41,71 @@ std::uint64_t HideCountdown::finished() const {
     return finished_;
 }
 
-namespace {
-
-struct CountdownStart {
-    HideCountdown* countdown;
-    std::uint64_t generation;
-    common::Clock::Monotonic deadline;
-};
-
-// A countdown only waits and compares; a small stack keeps starting one cheap.
-constexpr std::size_t kCountdownStack = 64 * 1024;
-
-}  // namespace
-
-void* HideCountdown::thread_body(void* start) {
-    std::unique_ptr<CountdownStart> owned(static_cast<CountdownStart*>(start));
-    owned->countdown->count_down(owned->generation, owned->deadline);
-    return nullptr;
+bool HideCountdown::timer_running() const {
+    std::lock_guard lock(mutex_);
+    return timer_started_;
 }
 
 void HideCountdown::start(std::uint64_t generation) {
-    auto start =
-        std::make_unique<CountdownStart>(CountdownStart{this, generation, clock_.now() + delay_});
     {
         std::lock_guard lock(mutex_);
-        ++running_;
+        // The replaced countdown could only have found a newer generation at its end.
+        if (pending_) ++finished_;
+        pending_ = Countdown{generation, clock_.now() + delay_};
+        ensure_timer();
     }
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kCountdownStack);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const int failed = pthread_create(&thread, &attributes, thread_body, start.get());
-    pthread_attr_destroy(&attributes);
-    if (failed != 0) {
-        // Without its countdown the panel would stay up for good, showing a stale activity.
-        std::fprintf(stderr, "kov computer use: could not start the overlay countdown: %s\n",
-                     std::strerror(failed));
-        std::abort();
-    }
-    (void)start.release();  // the thread owns it now
+    wake_.notify_all();
 }
 
-void HideCountdown::count_down(std::uint64_t generation, common::Clock::Monotonic deadline) {
+void HideCountdown::ensure_timer() {
+    if (timer_started_) return;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kTimerStack);
+    const int failed = start_thread_(&timer_, &attributes, timer_body, this);
+    pthread_attr_destroy(&attributes);
+    if (failed == 0) {
+        timer_started_ = true;
+        return;
+    }
+    // The countdown stays pending for the next update's try; until then the panel stays up.
+    if (!refusal_reported_) {
+        refusal_reported_ = true;
+        std::fprintf(stderr,
+                     "kov computer use: could not start the overlay countdown: %s; trying again "
+                     "at the next update\n",
+                     std::strerror(failed));
+    }
+}
+
+void* HideCountdown::timer_body(void* countdown) {
+    static_cast<HideCountdown*>(countdown)->run_timer();
+    return nullptr;
+}
+
+void HideCountdown::run_timer() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        if (closing_) break;
+    while (!closing_) {
+        if (!pending_) {
+            wake_.wait(lock);
+            continue;
+        }
         const auto now = clock_.now();
-        if (now >= deadline) break;
-        wake_.wait_for(
-            lock, std::min<std::chrono::nanoseconds>(deadline - now, clock_.recheck_interval()));
+        if (now < pending_->deadline) {
+            wake_.wait_for(lock, std::min<std::chrono::nanoseconds>(pending_->deadline - now,
+                                                                    clock_.recheck_interval()));
+            continue;
+        }
+        const std::uint64_t generation = pending_->generation;
+        pending_.reset();
+        // A newer update or a Stop press owns the panel now.
+        if (generation_.load(std::memory_order_acquire) == generation) {
+            lock.unlock();
+            hide_();
+            lock.lock();
+        }
+        ++finished_;
     }
-    // A newer update or a Stop press owns the panel now.
-    if (!closing_ && generation_.load(std::memory_order_acquire) == generation) {
-        lock.unlock();
-        hide_();
-        lock.lock();
-    }
-    --running_;
-    ++finished_;
-    if (closing_) ended_.notify_all();
 }
 
 }  // namespace computer::ui

@@ -55,7 +55,7 @@ void Overlay::stop_pressed() {
 }
 
 Overlay& overlay() {
-    // Never destroyed: countdowns and queued blocks may still refer to it at exit.
+    // Never destroyed: its countdown's timer and queued blocks may still refer to it at exit.
     static PanelScreen* screen = new PanelScreen;
     static Overlay* instance = new Overlay(*screen, stop_registry());
     return *instance;

@@ -3,11 +3,12 @@
 // target of an action.
 //
 // `busy` charges a later press of Stop to its session and turn, moves the generation on,
-// builds the text and hands it to the main thread without waiting; it starts a countdown
-// that hides the panel six seconds later unless a newer update or a Stop press came first.
-// It never blocks on the main thread. `show_highlight` waits until the main thread has shown
-// the outline; `hide_highlight` does not wait. A press of Stop (through the Stop registry's
-// hide hook, on the main thread) moves the generation on and hides the panel at once.
+// builds the text and hands it to the main thread without waiting; it restarts the overlay's
+// one countdown (hide_countdown.h), which hides the panel six seconds later unless a newer
+// update or a Stop press came first. It never blocks on the main thread, and never fails.
+// `show_highlight` waits until the main thread has shown the outline; `hide_highlight` does not
+// wait. A press of Stop (through the Stop registry's hide hook, on the main thread) moves the
+// generation on and hides the panel at once.
 //
 // The process has one overlay (`overlay()`), on the platform's panels, the main dispatch
 // queue and the real clock; it is never destroyed. Others, for tests, take their pieces in
@@ -59,7 +60,8 @@ class Overlay {
     void hide_highlight();
 
     std::uint64_t generation() const { return countdown_->generation(); }
-    // How many hide countdowns have ended (for tests waiting on them).
+    // How many hide countdowns have ended, each replaced by a newer one included (for tests
+    // waiting on them).
     std::uint64_t finished_countdowns() const { return countdown_->finished(); }
 
   private:

@@ -30,12 +30,14 @@ AxStatus logged_write(Engine& engine, pid_t pid, ElementId id, std::string_view 
     Json entry = {{"kind", "set"},     {"pid", pid},     {"element", id},
                   {"attribute", name}, {"value", value}, {"before", read_now(m, pid, id, name)}};
     if (ignored) entry["ignored"] = true;
-    engine.log(std::move(entry));
-    std::size_t at = m.log.size() - 1;
+    const std::uint64_t seq = engine.log(std::move(entry));
     AxStatus done = ignored ? AxStatus{} : write();
     Model& after = engine.model();  // opening a window replaces the model's storage
-    after.log[at].fields["after"] = read_now(after, pid, id, name);
-    if (!done) after.log[at].fields["failed"] = done.error().code;
+    // What the write set off may have pushed the entry out of a full log.
+    if (Json* logged = after.log.find(seq)) {
+        (*logged)["after"] = read_now(after, pid, id, name);
+        if (!done) (*logged)["failed"] = done.error().code;
+    }
     return done;
 }
 

@@ -194,10 +194,7 @@ Result<Json> list_installed(Engine& engine, const Json&) {
 Result<Json> read_log(Engine& engine, const Json& request) {
     std::uint64_t since = static_cast<std::uint64_t>(
         std::max<std::int64_t>(req_integer(request, "since").value_or(0), 0));
-    Json out = Json::array();
-    for (const LogEntry& entry : engine.model().log)
-        if (entry.seq > since) out.push_back(entry.fields);
-    return out;
+    return engine.model().log.entries_after(since);
 }
 
 Result<Json> pointer_position(Engine& engine, const Json&) {

@@ -37,12 +37,10 @@ Answer Engine::dispatch(const Json& request, const Caller& caller) {
     return Answer::fail("unknown request \"" + *op + "\"");
 }
 
-void Engine::log(Json fields) {
+std::uint64_t Engine::log(Json fields) {
     using namespace std::chrono;
     fields["t"] = duration<double>(system_clock::now().time_since_epoch()).count();
-    LogEntry entry{m_.next_seq++, std::move(fields)};
-    entry.fields["seq"] = entry.seq;
-    m_.log.push_back(std::move(entry));
+    return m_.log.append(std::move(fields));
 }
 
 void Engine::touch_input() {

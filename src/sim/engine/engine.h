@@ -53,7 +53,8 @@ class Engine {
     void gone(const Caller& caller);
     // Sends an event line to every sink of the process.
     void send_event(pid_t pid, const std::string& line);
-    void log(Json fields);
+    // Logs an entry (event_log.h); its number.
+    std::uint64_t log(Json fields);
     void touch_input();
     bool hung(pid_t pid) const;
     // How many requests of each op the engine has answered since the counts were cleared.

@@ -41,12 +41,7 @@ Answer reads_verb(Engine& engine, const Json& request) {
         return Answer::of(Json{{"on", *on}});
     }
     const std::int64_t since = std::max<std::int64_t>(req_integer(request, "since").value_or(0), 0);
-    Json out = Json::array();
-    for (const LogEntry& entry : m.log)
-        if (entry.seq > static_cast<std::uint64_t>(since) &&
-            entry.fields.value("kind", "") == "read")
-            out.push_back(entry.fields);
-    return Answer::of(std::move(out));
+    return Answer::of(m.log.entries_after(static_cast<std::uint64_t>(since), "read"));
 }
 
 // A panel's frame or text as the client sets it.

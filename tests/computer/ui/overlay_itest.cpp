@@ -186,10 +186,11 @@ TEST_F(OverlayOnDesktop, ThePersonsStopIsRecordedAndHidesThePanelAtOnce) {
     // The person's click did not bring this process to the front.
     EXPECT_EQ(front_bundle(), "com.example.notes");
 
-    // The countdowns of the earlier updates find the Stop's generation and do nothing.
+    // The countdown of the later update (it replaced the earlier one's) finds the Stop's
+    // generation and does nothing.
     const std::uint64_t finished = overlay_->finished_countdowns();
     clock_->advance(6s);
-    ASSERT_TRUE(serve_until([&] { return overlay_->finished_countdowns() >= finished + 2; }));
+    ASSERT_TRUE(serve_until([&] { return overlay_->finished_countdowns() >= finished + 1; }));
     const std::uint64_t after_countdowns = desktop_->log_mark();
     serve(50ms);
     EXPECT_TRUE(desktop_->log_of("panel_hidden", after_countdowns).empty());

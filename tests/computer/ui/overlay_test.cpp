@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -178,6 +181,135 @@ TEST_F(BusyTest, HighlightWaitsForTheMainThreadAndItsHideDoesNot) {
     EXPECT_EQ(screen_.events.back(), "highlight");
     main_.drain();
     EXPECT_EQ(screen_.events.back(), "unhighlight");
+}
+
+// The threads of this process.
+std::size_t thread_count() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST_F(BusyTest, ABurstOfUpdatesKeepsOneCountdownThread) {
+    overlay();
+    const std::size_t before = thread_count();
+    for (int i = 0; i < 2000; ++i) busy("Clicking");
+    // One timer for all of them; a thread for each would still be waiting here.
+    EXPECT_LE(thread_count(), before + 1);
+    // Each update but the last replaced the countdown before it, which ended doing nothing.
+    EXPECT_EQ(overlay().finished_countdowns(), 1999u);
+    EXPECT_EQ(main_.drain(), 2000u);
+
+    clock_.advance(6s);
+    ASSERT_TRUE(eventually([&] { return overlay().finished_countdowns() == 2000; }));
+    EXPECT_EQ(main_.drain(), 1u);
+    EXPECT_EQ(screen_.events.back(), "hide");
+    EXPECT_LE(thread_count(), before + 1);
+}
+
+// Updates and Stop presses at given times (seconds on the manual clock); the panel hides
+// exactly six seconds after the last update that no Stop followed, and never before.
+TEST(HideCountdown, HidesTheDelayAfterTheNewestUpdateUnlessAStopCame) {
+    struct Step {
+        double at;
+        bool stop;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<double> hidden_at;
+    };
+    const Case cases[] = {
+        {"one update", {{0, false}}, 6},
+        {"updates at 0 and 3", {{0, false}, {3, false}}, 9},
+        {"stop at 2", {{0, false}, {2, true}}, std::nullopt},
+        {"stop at 2, update at 4", {{0, false}, {2, true}, {4, false}}, 10},
+        {"updates at 0, 1 and 5.5", {{0, false}, {1, false}, {5.5, false}}, 11.5},
+    };
+    using Seconds = std::chrono::duration<double>;
+    const auto to = [](double seconds) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Seconds(seconds));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::ManualClock clock;
+        std::atomic<int> hides{0};
+        HideCountdown countdown(clock, kPanelHideDelay, [&] { ++hides; });
+        double now = 0;
+        // Moves the clock to `seconds` and gives the timer time to look at it.
+        const auto move_to = [&](double seconds) {
+            clock.advance(to(seconds - now));
+            now = seconds;
+            std::this_thread::sleep_for(60ms);
+        };
+        for (const Step& step : c.steps) {
+            move_to(step.at);
+            EXPECT_EQ(hides, 0) << "hidden before " << step.at << " s";
+            if (step.stop)
+                countdown.advance();
+            else
+                countdown.start(countdown.advance());
+        }
+        // Not at the first update's six seconds (unless that is the newest), nor a
+        // millisecond before the newest one's.
+        if (c.hidden_at && *c.hidden_at > 6) {
+            move_to(6);
+            EXPECT_EQ(hides, 0) << "hidden at 6 s";
+        }
+        const double last = c.hidden_at.value_or(12);
+        move_to(last - 0.001);
+        EXPECT_EQ(hides, 0) << "hidden before " << last << " s";
+        clock.advance(to(0.001));
+        if (c.hidden_at) {
+            EXPECT_TRUE(eventually([&] { return hides == 1; })) << "not hidden at " << last << " s";
+        } else {
+            std::this_thread::sleep_for(60ms);
+            EXPECT_EQ(hides, 0);
+        }
+        // Every update's countdown has ended: replaced, cancelled or hiding.
+        const auto updates = std::count_if(c.steps.begin(), c.steps.end(),
+                                           [](const Step& step) { return !step.stop; });
+        EXPECT_TRUE(eventually([&] { return countdown.finished() == std::uint64_t(updates); }));
+    }
+}
+
+// The refusals left for the stand-in thread starter.
+std::atomic<int> refusals_left{0};
+
+int refusing_start(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
+                   void* argument) {
+    if (refusals_left > 0) {
+        --refusals_left;
+        return EAGAIN;
+    }
+    return ::pthread_create(thread, attributes, body, argument);
+}
+
+TEST(HideCountdown, AnUpdateThatFindsNoThreadNeitherFailsNorLosesTheHide) {
+    common::ManualClock clock;
+    std::atomic<int> hides{0};
+    HideCountdown countdown(
+        clock, kPanelHideDelay, [&] { ++hides; }, refusing_start);
+    refusals_left = 2;
+    ::testing::internal::CaptureStderr();
+    countdown.start(countdown.advance());
+    countdown.start(countdown.advance());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(countdown.timer_running());
+    // Said once, however many updates found no thread.
+    EXPECT_EQ(said,
+              "kov computer use: could not start the overlay countdown: Resource temporarily "
+              "unavailable; trying again at the next update\n");
+
+    // The next update starts the timer, and its countdown hides the panel.
+    clock.advance(1s);
+    countdown.start(countdown.advance());
+    EXPECT_TRUE(countdown.timer_running());
+    clock.advance(5999ms);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(hides, 0);
+    clock.advance(1ms);
+    EXPECT_TRUE(eventually([&] { return hides == 1; }));
+    EXPECT_EQ(countdown.finished(), 3u);
 }
 
 TEST(HideCountdown, DestroyingEndsWaitingCountdownsWithoutHiding) {
