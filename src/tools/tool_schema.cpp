@@ -86,7 +86,10 @@ std::vector<std::string> words(std::string_view text) {
 }  // namespace
 
 common::Result<Json> input_schema(const ToolRow& row) {
-    Json schema{{"type", "object"}, {"properties", TRY(properties(row))}};
+    // Not TRY inside the braces: returning from the middle of a braced list leaks the members
+    // already made.
+    Json own_properties = TRY(properties(row));
+    Json schema{{"type", "object"}, {"properties", std::move(own_properties)}};
     std::vector<std::string> required = words(row.mcp->required);
     if (!required.empty()) schema["required"] = std::move(required);
     return schema;

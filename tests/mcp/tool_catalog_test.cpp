@@ -50,7 +50,9 @@ TEST(ToolCatalog, EveryOperationItSendsIsOneTheHelperAnswers) {
     for (const mcp::ToolSpec& tool : mcp::tool_catalog()) operations.insert(tool.op);
     for (const std::string& op : operations) {
         SCOPED_TRACE(op);
-        auto request = computer::Request::parse(common::to_json({{"op", op}, {"args", {}}}));
+        // The request reads its members from the text, which must outlive it.
+        const std::string line = common::to_json({{"op", op}, {"args", {}}});
+        auto request = computer::Request::parse(line);
         ASSERT_TRUE(request);
         computer::DispatcherContext context;
         common::Result<Json> answer = computer::dispatch(context, *request);
