@@ -3,6 +3,8 @@
 
 namespace platform::portable {
 
-bool thumbnails_available() { return true; }
+bool thumbnails_available() {
+    return true;
+}
 
 }  // namespace platform::portable
