@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "mcp/helper_link.h"
 #include "mcp/options.h"
 #include "mcp/server.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(mcp::kUsage, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("%s\n", common::version_line("nivra-mcp").c_str());
         return 0;
     }
 

@@ -15,6 +15,10 @@ common::Result<Options> parse_options(const std::vector<std::string>& arguments,
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument != "--operator" && argument != "--helper") {
             return common::fail("unknown argument `" + argument + "`");
         }

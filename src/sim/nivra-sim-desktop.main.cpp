@@ -1,4 +1,4 @@
-// nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR]
+// nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR] | --version | --help
 //
 // Serves the simulated desktop of a scene on a Unix socket until interrupted. Prints
 // "KOV_SIM_SOCKET={path}" once it serves, so a shell can hand the socket to the helper.
@@ -11,19 +11,26 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "usage: nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR]\n"
+    "       nivra-sim-desktop --version | --help\n";
+
 int usage() {
-    std::fputs("usage: nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR]\n", stderr);
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = common::answer_version_or_help(argc, argv, "nivra-sim-desktop", kUsage))
+        return *answered;
     std::string scene, socket_path, root;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];

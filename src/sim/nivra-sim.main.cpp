@@ -1,5 +1,6 @@
 // nivra-sim [--socket PATH] VERB [ARGS...]: act as the person at the simulated desktop, or
 // look at it. The socket is --socket, else KOV_SIM_SOCKET. See docs/control-verbs.md.
+// `--version` and `--help` answer without a desktop.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,25 +14,28 @@
 
 #include "common/base64.h"
 #include "common/json.h"
+#include "common/version.h"
 #include "sim/client/call.h"
 
 namespace {
 
 using common::Json;
 
+constexpr std::string_view kUsage =
+    "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
+    "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
+    "[right]\n"
+    "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
+    "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
+    "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
+    "       | front_after BUNDLE_ID N events|seconds\n"
+    "       | permission accessibility|screen_recording on|off\n"
+    "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
+    "       | calls [reset] | call JSON\n"
+    "       nivra-sim --version | --help\n";
+
 int usage() {
-    std::fputs(
-        "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
-        "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
-        "[right]\n"
-        "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
-        "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
-        "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
-        "       | front_after BUNDLE_ID N events|seconds\n"
-        "       | permission accessibility|screen_recording on|off\n"
-        "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
-        "       | calls [reset] | call JSON\n",
-        stderr);
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
 }
 
@@ -242,6 +246,8 @@ std::optional<Json> request_for(const std::string& verb, const Words& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = common::answer_version_or_help(argc, argv, "nivra-sim", kUsage))
+        return *answered;
     int i = 1;
     if (i + 1 < argc && std::string(argv[i]) == "--socket") {
         ::setenv("KOV_SIM_SOCKET", argv[i + 1], 1);

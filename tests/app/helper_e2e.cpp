@@ -27,6 +27,10 @@ TEST(HelperCommandLine, AnythingButExactlyComputerIsUsage) {
         {"__computer "},
         {"__COMPUTER"},
         {"__comp"},
+        // The helper has no version or help of its own: nivra-mcp and the package say its
+        // version.
+        {"--version"},
+        {"--help"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> argv = {helper()};

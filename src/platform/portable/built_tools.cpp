@@ -10,17 +10,19 @@ namespace platform::portable {
 
 namespace {
 
-bool is_executable_file(const std::string& path) {
+// The installed tools' folder, relative to the folder of the installed programs.
+constexpr std::string_view kPrivateFolder = "../lib/nivra-screen-helper";
+
+bool is_executable_file(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string executable_dir() {
+std::filesystem::path executable_dir() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return self.parent_path().string();
+    return ec ? std::filesystem::path() : self.parent_path();
 }
 
 }  // namespace
@@ -28,13 +30,12 @@ std::string executable_dir() {
 std::string built_tool_path(std::string_view name) {
     if (const char* dir = std::getenv("KOV_SIM_TOOLS_DIR"); dir && *dir)
         return std::string(dir).append("/").append(name);
-    if (std::string dir = executable_dir(); !dir.empty()) {
-        std::string beside = dir + "/" + std::string(name);
-        if (is_executable_file(beside)) return beside;
-    }
-    std::string path = NIVRA_BIN_DIR;
-    path.append("/").append(name);
-    return path;
+    const std::filesystem::path dir = executable_dir();
+    // The private folder comes first: an installed helper's own folder is a system's bin/,
+    // which may hold a program of the same name (Debian's `open`).
+    std::filesystem::path installed = (dir / kPrivateFolder / name).lexically_normal();
+    if (is_executable_file(installed)) return installed.string();
+    return (dir / name).string();
 }
 
 }  // namespace platform::portable

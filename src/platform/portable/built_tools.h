@@ -1,6 +1,9 @@
 // Where the programs built with the helper (the system tools' stand-ins) are run from: the
-// folder KOV_SIM_TOOLS_DIR names when it is set, else beside the running executable when the
-// program is there, else the build's bin folder. Safe on any thread. Private to src/platform.
+// folder KOV_SIM_TOOLS_DIR names when it is set; else the private folder of an installed
+// helper, lib/nivra-screen-helper/ beside the running executable's bin/ folder, when the
+// program is there; else beside the running executable, as in the build's bin folder. Never
+// through PATH: a system's own `open` is not the stand-in. Safe on any thread. Private to
+// src/platform.
 #pragma once
 
 #include <string>

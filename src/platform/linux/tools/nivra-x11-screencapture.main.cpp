@@ -3,10 +3,12 @@
 //
 // With -l it captures that X window's contents, else the whole screen, and writes the picture
 // to FILE as a JPEG with the project's image code. -x (no sound) and -o (no shadow) mean
-// nothing here and are accepted. A window that cannot be read fails with a message on
-// standard error and status 1, writing no file.
-// The project's header comes first: Xlib defines macros (Status, ...) that clash with it.
+// nothing here and are accepted. `--version` or `--help` alone answer them. A window that cannot be
+// read fails with a message on standard error and status 1, writing no file. The project's header
+// comes first: Xlib defines macros (Status, ...) that clash with it.
 #include "imaging/jpeg.h"
+
+#include "common/version.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,11 +18,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int kQuality = 85;
+
+constexpr std::string_view kUsage =
+    "usage: nivra-x11-screencapture [-x] [-o] [-t jpg] [-lWINDOW_ID] FILE\n"
+    "       nivra-x11-screencapture --version | --help\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "screencapture: %s\n", message.c_str());
@@ -72,6 +79,9 @@ int ignore_error(Display*, XErrorEvent*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered =
+            common::answer_version_or_help(argc, argv, "nivra-x11-screencapture", kUsage))
+        return *answered;
     Window window = 0;
     std::string out;
     for (int i = 1; i < argc; ++i) {

@@ -4,7 +4,7 @@
 // With -b it starts the program of that desktop entry's Exec line (field codes dropped) as a
 // process of its own session, detached from the helper; an id that no XDG applications
 // folder holds fails with a message on standard error and status 1. A URL is handed to
-// xdg-open when there is one.
+// xdg-open when there is one. `--version` or `--help` alone answer them.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +13,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/version.h"
 #include "computer/ffi/bundle.h"
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: nivra-xdg-open -b DESKTOP_ENTRY_ID | nivra-xdg-open URL\n"
+    "       nivra-xdg-open --version | --help\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "open: %s\n", message.c_str());
@@ -86,6 +92,8 @@ int start_detached(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto answered = common::answer_version_or_help(argc, argv, "nivra-xdg-open", kUsage))
+        return *answered;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] != "-b")
         return start_detached({"xdg-open", arguments[0]});
