@@ -2,9 +2,10 @@
 //
 // The helper runs `screencapture`, `sips`, `mdfind` and `open` as child processes; on a Mac
 // they are /usr/sbin/screencapture, /usr/bin/sips, /usr/bin/mdfind and /usr/bin/open. This
-// build runs the project's own stand-ins, which act on the simulated desktop: by default the
-// ones next to the running executable, else those in the build's bin folder; the variable
-// KOV_SIM_TOOLS_DIR names another folder. Child processes reach the desktop through
+// build runs the project's own stand-ins, which act on the simulated desktop: those of the
+// folder KOV_SIM_TOOLS_DIR names, else of the installed private folder beside the helper's
+// own (../lib/nivra-screen-helper/), else of the helper's own folder (a build tree); never
+// the ones a search of PATH would find. Child processes reach the desktop through
 // KOV_SIM_SOCKET, which the helper's environment always carries once the platform is up.
 //
 // Folders of the Mac's file system (such as "/Applications") are found under the desktop's
