@@ -1,7 +1,8 @@
 // A desktop for the tool tests (tests/scenes/tools.json: Editor in front with
 // buttons, a row, a slider, text fields and a menu bar; Browser beside it), the Editor's
 // window captured as the session's state, and `execute_tool` run against it with a person
-// guard and an activation that record their calls. The desktop's log is the witness of what
+// guard and an activation that record their calls, and a Stop the test presses by setting
+// `stop_pressed_` (during a pause of the clock, say). The desktop's log is the witness of what
 // a tool did: accessibility actions, attribute writes and the events it posted.
 #pragma once
 
@@ -83,7 +84,8 @@ class ToolsOnDesktop : public ::testing::Test {
                         desktop_.verb({{"op", "front"}, {"bundle_id", app.bundle_id}});
                     }
                 },
-            .input = input_};
+            .input = input_,
+            .stopped = [this] { return stop_pressed_; }};
         return computer::mac::execute_tool(call, tool, args);
     }
 
@@ -138,6 +140,7 @@ class ToolsOnDesktop : public ::testing::Test {
     std::vector<std::string> activations_;
     computer::ffi::Cf activated_window_;
     bool activate_brings_to_front_ = false;
+    bool stop_pressed_ = false;
 };
 
 }  // namespace tool_testing

@@ -169,6 +169,63 @@ TEST_F(KeyTool, InTheForegroundKeysGoToTheHidTapAfterGuardAndActivation) {
     EXPECT_EQ(status(), "saved by menu");  // the application's own shortcut handling
 }
 
+// The person's Stop, pressed during a given pause: the combination under way is finished
+// (its key let go), no further one is pressed, and the error counts the combinations done,
+// through accessibility or as key events.
+TEST_F(KeyTool, AStopEndsTheListBetweenCombinations) {
+    struct Case {
+        std::string what;
+        Json args;
+        int stop_in_pause;  // counted from the run's first
+        std::string sent;
+        Strings actions;
+        std::size_t key_pairs;
+    };
+    // In the background: cmd+a through accessibility, cmd+s by its menu item and 60 ms, tab
+    // held 15 ms and 30 ms after it, then cmd+e the same way.
+    const std::string list = "cmd+a cmd+s tab cmd+e";
+    const Case cases[] = {
+        {"after the menu item",
+         {{"keys", list}},
+         1,
+         "2 of 4 keys were pressed",
+         {"AXPress Save"},
+         0},
+        {"while tab is held", {{"keys", list}}, 2, "3 of 4 keys were pressed", {"AXPress Save"}, 1},
+        {"in the foreground, while the second is held",
+         {{"keys", "tab tab tab"}, {"foreground", true}},
+         3,
+         "2 of 3 keys were pressed",
+         {},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop_pressed_ = false;
+        std::uint64_t pressed = 0;
+        int first_pause = 0;
+        clock_.during_pause([&](int pause) {
+            if (first_pause == 0) first_pause = pause;
+            if (stop_pressed_ || pause - first_pause + 1 != c.stop_in_pause) return;
+            stop_pressed_ = true;
+            pressed = desktop_.log_mark();
+        });
+        common::Result<std::string> done = run("computer_key", c.args);
+        ASSERT_FALSE(done) << *done;
+        EXPECT_EQ(done.error().render(),
+                  "stopped_by_user: the person pressed Stop on their screen; do not use it again "
+                  "in this turn; " +
+                      c.sent);
+        EXPECT_EQ(actions(), c.actions);
+        std::size_t downs = 0, ups = 0;
+        for (const Json& e : events()) (e["type"] == "key_down" ? downs : ups) += 1;
+        EXPECT_EQ(downs, c.key_pairs);
+        EXPECT_EQ(ups, c.key_pairs);
+        ASSERT_NE(pressed, 0u);
+        for (const Json& e : desktop_.log_of("event", pressed)) EXPECT_EQ(e["type"], "key_up") << e;
+    }
+}
+
 // A menu bar holding `fillers` items before the one carrying cmd+y: the search looks at 3000
 // elements at most (the bar, the application menu with its title and Quit item, the File
 // title and menu come first: six elements).
