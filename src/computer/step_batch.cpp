@@ -96,7 +96,7 @@ void run_step(const ToolFlow& flow, const Step& step, std::size_t k, std::size_t
     // A Stop that ended the step's typing or keys ends the batch as a Stop between steps
     // does, with what the step sent.
     if (const std::optional<std::string> sent = mac::sent_before_stop(done.error())) {
-        progress.stop = stop_reason(k) + "; " + *sent;
+        progress.stop = mac::with_what_was_sent(stop_reason(k), *sent);
         return;
     }
     progress.stop = "step " + std::to_string(k) + " (" + step.tool + "): " + done.error().render();

@@ -27,21 +27,23 @@ std::string keys_pressed(std::size_t sent, std::size_t total) {
     return count_sentence(sent, total, "key", "pressed");
 }
 
+std::string with_what_was_sent(std::string_view reason, std::string_view sent) {
+    std::string out(reason);
+    out += kBeforeCount;
+    out += sent;
+    return out;
+}
+
 common::Error input_stopped(std::string_view sent) {
-    return common::Error(std::string(kStoppedForTheTurn) + std::string(kBeforeCount) +
-                         std::string(sent));
+    return common::Error(with_what_was_sent(kStoppedForTheTurn, sent));
 }
 
 std::optional<std::string> sent_before_stop(const common::Error& error) {
+    const std::string prefix = with_what_was_sent(kStoppedForTheTurn, "");
     const std::string& message = error.message();
-    const std::size_t prefix = kStoppedForTheTurn.size() + kBeforeCount.size();
-    if (!error.causes().empty() || message.size() <= prefix ||
-        !message.starts_with(kStoppedForTheTurn) ||
-        std::string_view(message).substr(kStoppedForTheTurn.size(), kBeforeCount.size()) !=
-            kBeforeCount) {
+    if (!error.causes().empty() || message.size() <= prefix.size() || !message.starts_with(prefix))
         return std::nullopt;
-    }
-    return message.substr(prefix);
+    return message.substr(prefix.size());
 }
 
 }  // namespace computer::mac

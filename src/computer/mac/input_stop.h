@@ -8,7 +8,10 @@
 // the count of the "typed {n} characters" sentence); a key is one combination of the list,
 // whether accessibility did it or key events. The noun follows the total ("of 1 key", "of 10
 // keys"), the verb the number sent ("1 ... was", "0 ... were"). A batch reports the same count
-// after its own Stop reason. Pure texts; the check itself is the caller's.
+// after its own Stop reason. Where foreground input was also withheld because the target left
+// the front, the front check's error answers instead (front_check.h): the rest was not sent
+// either way, and the next call of the turn meets the Stop. Pure texts; the check itself is
+// the caller's.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +42,9 @@ inline constexpr std::string_view kStoppedForTheTurn =
 std::string characters_typed(std::size_t sent, std::size_t total);
 // "{sent} of {total} keys were pressed".
 std::string keys_pressed(std::size_t sent, std::size_t total);
+
+// `reason` followed by what went out before the Stop: "{reason}; {sent}".
+std::string with_what_was_sent(std::string_view reason, std::string_view sent);
 
 // The error of a tool whose input a Stop ended; `sent` says how much went out.
 common::Error input_stopped(std::string_view sent);

@@ -35,7 +35,8 @@ TEST(InputStop, TheErrorIsTheTurnsRefusalWithTheCountAndOnlyItCarriesOne) {
     EXPECT_EQ(sent_before_stop(error), "3 of 10 keys were pressed");
     // The refusal before a call, the person guard's Stop, and other errors carry none.
     for (const common::Error& other :
-         {common::Error(std::string(kStoppedForTheTurn)), common::Error(std::string(kStoppedByUser)),
+         {common::Error(std::string(kStoppedForTheTurn)),
+          common::Error(std::string(kStoppedByUser)),
           common::Error(std::string(kStoppedForTheTurn) + "; "),
           common::Error(std::string(kStoppedForTheTurn) + ": 3 of 10 keys were pressed"),
           common::Error("stale_state: the element is gone"),
