@@ -293,9 +293,14 @@ constexpr const ToolRow* find_tool(std::string_view name) {
 }
 
 // Checks of the table as a whole; a row that breaks one does not compile.
+// (Counted by name: the sanitizers' instrumentation makes a compared pointer into the table no
+// constant expression.)
 constexpr bool names_are_unique() {
-    for (const ToolRow& row : kToolTable)
-        if (find_tool(row.name) != &row) return false;
+    for (const ToolRow& row : kToolTable) {
+        int rows_of_name = 0;
+        for (const ToolRow& other : kToolTable) rows_of_name += other.name == row.name ? 1 : 0;
+        if (rows_of_name != 1) return false;
+    }
     return true;
 }
 static_assert(names_are_unique(), "two rows of the tool table have one name");

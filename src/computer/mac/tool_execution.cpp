@@ -32,14 +32,26 @@ constexpr const NamedTool* runner_of(std::string_view tool) {
     return nullptr;
 }
 
+// The checks compare names, not pointers: the sanitizers' instrumentation makes a compared
+// pointer into a table no constant expression.
+constexpr bool has_runner(std::string_view tool) {
+    for (const NamedTool& named : kTools)
+        if (named.name == tool) return true;
+    return false;
+}
+
+constexpr bool is_action_row(std::string_view tool) {
+    for (const tools::ToolRow& row : tools::kToolTable)
+        if (row.name == tool) return row.runs == tools::Runs::action;
+    return false;
+}
+
 // Every action tool of the table has its runner here, and every runner is one of them.
 constexpr bool runners_match_the_table() {
     for (const tools::ToolRow& row : tools::kToolTable)
-        if ((row.runs == tools::Runs::action) != (runner_of(row.name) != nullptr)) return false;
-    for (const NamedTool& named : kTools) {
-        const tools::ToolRow* row = tools::find_tool(named.name);
-        if (!row || row->runs != tools::Runs::action) return false;
-    }
+        if ((row.runs == tools::Runs::action) != has_runner(row.name)) return false;
+    for (const NamedTool& named : kTools)
+        if (!is_action_row(named.name)) return false;
     return true;
 }
 static_assert(runners_match_the_table(),
