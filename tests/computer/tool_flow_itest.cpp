@@ -102,13 +102,23 @@ class ToolFlowOnDesktop : public ::testing::Test {
     void pace_input_on_the_clock() {
         paced_input_.emplace(mac::InputContext{clock_, input_state_});
     }
-    // Stop is pressed once the call has slept `after` in all; `pressed` is then the log's
-    // last entry.
-    void stop_after(milliseconds after, std::uint64_t& pressed) {
-        clock_.stop_after(after, [this, &pressed] {
-            pressed = desktop_.log_mark();
+    // One call in a turn of its own, with Stop pressed once it has slept `after` in all, and
+    // the log's last entries before the call and at the press.
+    struct StoppedCall {
+        common::Result<Json> answer;
+        std::uint64_t before = 0;
+        std::uint64_t pressed = 0;
+    };
+    StoppedCall call_stopped_after(milliseconds after, const std::string& tool, Json args) {
+        StoppedCall stopped{.answer = Json(), .before = desktop_.log_mark()};
+        clock_.stop_after(after, [this, &stopped] {
+            stopped.pressed = desktop_.log_mark();
             stops_->record_stop();
         });
+        stopped.answer = call(tool, std::move(args), "turn " + std::to_string(++turns_));
+        clock_.stop_after(milliseconds(0), nullptr);  // unarmed, had it not fired
+        EXPECT_NE(stopped.pressed, 0u) << "no Stop was pressed";
+        return stopped;
     }
     std::size_t key_events(const std::string& type, std::uint64_t since) {
         std::size_t n = 0;
@@ -159,6 +169,7 @@ class ToolFlowOnDesktop : public ::testing::Test {
     Json state_;
     mac::InputState input_state_;
     std::optional<mac::InputContext> paced_input_;
+    int turns_ = 0;
 };
 
 TEST_F(ToolFlowOnDesktop, AClickIsOutlinedRunAndAnsweredWithTheFreshState) {
@@ -469,21 +480,16 @@ TEST_F(ToolFlowOnDesktop, StopEndsTypingAndKeyListsBetweenCharactersAndCombinati
          4,
          1},
     };
-    int turn = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::uint64_t mark = desktop_.log_mark();
-        std::uint64_t pressed = 0;
-        stop_after(c.stop_after, pressed);
-        auto answer = call(c.tool, c.args, "turn " + std::to_string(++turn));
-        ASSERT_FALSE(answer) << common::to_json(*answer);
-        EXPECT_EQ(answer.error().render(), kStoppedForTheTurn + c.sent);
-        EXPECT_EQ(key_events("key_down", mark), c.downs);
-        EXPECT_EQ(key_events("key_up", mark), c.downs);
+        const StoppedCall stopped = call_stopped_after(c.stop_after, c.tool, c.args);
+        ASSERT_FALSE(stopped.answer) << common::to_json(*stopped.answer);
+        EXPECT_EQ(stopped.answer.error().render(), kStoppedForTheTurn + c.sent);
+        EXPECT_EQ(key_events("key_down", stopped.before), c.downs);
+        EXPECT_EQ(key_events("key_up", stopped.before), c.downs);
         // Nothing begins after the press; a combination under way is let go.
-        ASSERT_NE(pressed, 0u);
-        EXPECT_EQ(key_events("key_down", pressed), 0u);
-        EXPECT_EQ(key_events("key_up", pressed), c.ups_after_press);
+        EXPECT_EQ(key_events("key_down", stopped.pressed), 0u);
+        EXPECT_EQ(key_events("key_up", stopped.pressed), c.ups_after_press);
     }
 }
 
@@ -513,22 +519,18 @@ TEST_F(ToolFlowOnDesktop, StopDuringAStepsTypingOrKeysEndsTheBatchWithTheCount) 
          "pressed",
          json(R"(["waited 100ms"])"), 2},
     };
-    int turn = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step_error);
-        const std::uint64_t mark = desktop_.log_mark();
-        std::uint64_t pressed = 0;
-        stop_after(c.stop_after, pressed);
-        auto answer =
-            call("computer_steps", {{"steps", c.steps}}, "turn " + std::to_string(++turn));
-        ASSERT_TRUE(answer) << answer.error().render();
-        EXPECT_EQ(answer->value("step_error", ""), c.step_error);
-        EXPECT_EQ((*answer)["steps"], c.results);
-        EXPECT_TRUE(answer->contains("tree"));
-        EXPECT_EQ(key_events("key_down", mark), c.downs);
-        ASSERT_NE(pressed, 0u);
-        EXPECT_EQ(key_events("key_down", pressed), 0u);
-        EXPECT_EQ(key_events("key_up", pressed), 0u);
+        const StoppedCall stopped =
+            call_stopped_after(c.stop_after, "computer_steps", {{"steps", c.steps}});
+        ASSERT_TRUE(stopped.answer) << stopped.answer.error().render();
+        const Json& answer = *stopped.answer;
+        EXPECT_EQ(answer.value("step_error", ""), c.step_error);
+        EXPECT_EQ(answer["steps"], c.results);
+        EXPECT_TRUE(answer.contains("tree"));
+        EXPECT_EQ(key_events("key_down", stopped.before), c.downs);
+        EXPECT_EQ(key_events("key_down", stopped.pressed), 0u);
+        EXPECT_EQ(key_events("key_up", stopped.pressed), 0u);
     }
 }
 

@@ -180,6 +180,7 @@ TEST_F(KeyTool, AStopEndsTheListBetweenCombinations) {
         std::string sent;
         Strings actions;
         std::size_t key_pairs;
+        Strings after_press;  // the events logged after the press
     };
     // In the background: cmd+a through accessibility, cmd+s by its menu item and 60 ms, tab
     // held 15 ms and 30 ms after it, then cmd+e the same way.
@@ -190,26 +191,26 @@ TEST_F(KeyTool, AStopEndsTheListBetweenCombinations) {
          1,
          "2 of 4 keys were pressed",
          {"AXPress Save"},
-         0},
-        {"while tab is held", {{"keys", list}}, 2, "3 of 4 keys were pressed", {"AXPress Save"}, 1},
+         0,
+         {}},
+        {"while tab is held",
+         {{"keys", list}},
+         2,
+         "3 of 4 keys were pressed",
+         {"AXPress Save"},
+         1,
+         {"key_up"}},
         {"in the foreground, while the second is held",
          {{"keys", "tab tab tab"}, {"foreground", true}},
          3,
          "2 of 3 keys were pressed",
          {},
-         2},
+         2,
+         {"key_up"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        stop_pressed_ = false;
-        std::uint64_t pressed = 0;
-        int first_pause = 0;
-        clock_.during_pause([&](int pause) {
-            if (first_pause == 0) first_pause = pause;
-            if (stop_pressed_ || pause - first_pause + 1 != c.stop_in_pause) return;
-            stop_pressed_ = true;
-            pressed = desktop_.log_mark();
-        });
+        press_stop_in_pause(c.stop_in_pause);
         common::Result<std::string> done = run("computer_key", c.args);
         ASSERT_FALSE(done) << *done;
         EXPECT_EQ(done.error().render(),
@@ -217,12 +218,10 @@ TEST_F(KeyTool, AStopEndsTheListBetweenCombinations) {
                   "in this turn; " +
                       c.sent);
         EXPECT_EQ(actions(), c.actions);
-        std::size_t downs = 0, ups = 0;
-        for (const Json& e : events()) (e["type"] == "key_down" ? downs : ups) += 1;
-        EXPECT_EQ(downs, c.key_pairs);
-        EXPECT_EQ(ups, c.key_pairs);
-        ASSERT_NE(pressed, 0u);
-        for (const Json& e : desktop_.log_of("event", pressed)) EXPECT_EQ(e["type"], "key_up") << e;
+        EXPECT_EQ(events_of_type("key_down"), c.key_pairs);
+        EXPECT_EQ(events_of_type("key_up"), c.key_pairs);
+        // Nothing began after the press; a key held at the press was let go.
+        EXPECT_EQ(event_types_after_stop(), c.after_press);
     }
 }
 
