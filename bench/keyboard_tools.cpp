@@ -1,10 +1,12 @@
 // The background tools' own cost beside the platform calls they make, over the desktop's Unix
-// socket: the menu-shortcut search over a menu bar of 3 000 elements, and a background
-// accessibility click. Each is timed (median of many runs) beside a replay of exactly the
-// platform calls it made, which the desktop counts per op. Goals: the search makes only the
-// reads it is built on (the menu bar, then per element its command character, its modifiers
-// when it has one, and its children) and costs at most 10 % on top of their own time; the
-// click costs at most 2 ms of its own beyond its calls. Exits 1 when a goal is missed.
+// socket: the menu-shortcut search over a menu bar of 3 000 elements, a background
+// accessibility click, and typing by key events. Each is timed (median of many runs) beside a
+// replay of exactly the platform calls it made, which the desktop counts per op. Goals: the
+// search makes only the reads it is built on (the menu bar, then per element its command
+// character, its modifiers when it has one, and its children) and costs at most 10 % on top
+// of their own time; the click costs at most 2 ms of its own beyond its calls; typing, with
+// the person's Stop asked of the registry before every character, at most 20 µs a character
+// beyond its two posts. Exits 1 when a goal is missed.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,10 +20,12 @@
 
 #include "common/clock.h"
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/quartz.h"
 #include "computer/keys/parse.h"
 #include "computer/mac/get_state.h"
 #include "computer/mac/menu_shortcut.h"
 #include "computer/mac/tool_execution.h"
+#include "computer/ui/stop_registry.h"
 #include "platform/sim/in_process_desktop.h"
 #include "sim/client/call.h"
 #include "sim/desktop.h"
@@ -206,6 +210,65 @@ bool background_click() {
     return calls_ok && time_ok;
 }
 
+// Typing by key events in the background, per character: its two posts to the process and
+// what the tool adds to them (the loop, the Unicode text of the events, the person's Stop
+// asked before each character).
+bool typing_by_key_events(const std::string& home) {
+    ui::StopRegistry stops(common::real_clock(), [home] { return home; });
+    mac::StateStore store;
+    const mac::AppInfo editor{
+        .name = "Editor", .bundle_id = "com.example.editor", .aliases = {}, .pid = kEditor};
+    const mac::TargetContext context{"bench", editor};
+    common::ManualClock clock;
+    mac::InputState input;
+    const mac::ToolCall call{.store = store,
+                             .context = context,
+                             .guard = [] { return common::Status(); },
+                             .activate = [](const mac::AppInfo&, ffi::CfRef) {},
+                             .input = {clock, input},
+                             .stopped = [&] { return stops.is_stopped("bench", "turn"); }};
+    constexpr std::size_t kCharacters = 400;
+    std::string text;
+    for (std::size_t i = 0; i < kCharacters / 4; ++i) text += "ab\xC3\xA9\xF0\x9F\x98\x80";
+    const Json args = {{"text", text}, {"via", "keys"}};
+
+    take_counts();
+    common::Result<std::string> done = mac::execute_tool(call, "computer_type", args);
+    const Counts made = take_counts();
+    if (!done || *done != "typed " + std::to_string(kCharacters) + " characters as key events") {
+        std::printf("typing: %s\n", done ? done->c_str() : done.error().render().c_str());
+        return false;
+    }
+    // The same posts, made ready beforehand.
+    std::vector<ffi::Cf> events;
+    ffi::Cf source = ffi::event_source_new();
+    for (std::size_t i = 0; i < kCharacters; ++i)
+        for (bool down : {true, false}) events.push_back(ffi::key_event_new(source.get(), 0, down));
+    auto replay_posts = [&] {
+        (void)ffi::ax_is_trusted(false);
+        for (const ffi::Cf& event : events) ffi::post_event_to_pid(kEditor, event.get());
+    };
+    replay_posts();
+    const Counts replayed = take_counts();
+
+    constexpr int kRuns = 21;
+    const auto [tool, posts] = medians_ms(
+        kRuns, [&] { (void)mac::execute_tool(call, "computer_type", args); }, replay_posts);
+    take_counts();
+    const double per_character = tool / kCharacters * 1000.0;
+    const double posts_per_character = posts / kCharacters * 1000.0;
+    const double own = per_character - posts_per_character;
+    const bool calls_ok = made == replayed;
+    const bool time_ok = own <= 20.0;
+    std::printf("typing %zu characters by key events: calls %s (replayed: %s) %s\n", kCharacters,
+                describe(made).c_str(), describe(replayed).c_str(), calls_ok ? "ok" : "MISSED");
+    std::printf(
+        "  median %.1f µs a character, its posts alone %.1f µs: %.1f µs of its own (goal ≤ 20 µs) "
+        "%s\n",
+        per_character, posts_per_character, own, time_ok ? "ok" : "MISSED");
+    return calls_ok && time_ok;
+}
+
 }  // namespace
 
 int main() {
@@ -224,7 +287,8 @@ int main() {
     platform::sim::use_in_process_desktop(nullptr);
     const bool search_ok = menu_search();
     const bool click_ok = background_click();
+    const bool typing_ok = typing_by_key_events(folder + "/home");
     server->reset();
     std::filesystem::remove_all(folder);
-    return search_ok && click_ok ? 0 : 1;
+    return search_ok && click_ok && typing_ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "computer/mac/input_stop.h"
 #include "computer/mac/tool_args.h"
 #include "tools/tool_table.h"
 
@@ -20,8 +21,6 @@ constexpr milliseconds kLaterHighlightPause{100};
 constexpr milliseconds kWaitSlice{100};
 constexpr std::uint64_t kDefaultWaitMs = 500;
 constexpr std::uint64_t kMaxWaitMs = 10000;
-
-constexpr std::string_view kStopped = "stopped_by_user: the person pressed Stop on their screen";
 
 // The tools a step may be, in the table's order.
 std::string step_tool_list() {
@@ -57,7 +56,7 @@ common::Json step_arguments(const Step& step, const ToolFlow& flow) {
 }
 
 std::string stop_reason(std::size_t k) {
-    return "step " + std::to_string(k) + ": " + std::string(kStopped);
+    return "step " + std::to_string(k) + ": " + std::string(mac::kStoppedByUser);
 }
 
 // The batch so far: the result texts of the steps that completed, and why it ended early.
@@ -92,6 +91,12 @@ void run_step(const ToolFlow& flow, const Step& step, std::size_t k, std::size_t
         flow.run_action(step.tool, args, k == 1 ? kHighlightPause : kLaterHighlightPause);
     if (done) {
         progress.results.push_back(std::move(*done));
+        return;
+    }
+    // A Stop that ended the step's typing or keys ends the batch as a Stop between steps
+    // does, with what the step sent.
+    if (const std::optional<std::string> sent = mac::sent_before_stop(done.error())) {
+        progress.stop = mac::with_what_was_sent(stop_reason(k), *sent);
         return;
     }
     progress.stop = "step " + std::to_string(k) + " (" + step.tool + "): " + done.error().render();

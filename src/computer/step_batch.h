@@ -8,10 +8,12 @@
 // each after a Stop check and (from the second on) 100 ms apart, with the batch's
 // `foreground` handed down to steps that do not set their own and "app" always the resolved
 // application. `computer_wait` waits in slices of at most 100 ms with a Stop check before
-// each, so a Stop ends it within about 100 ms. The first step that fails, or a Stop, ends the
-// batch; the answer is always the state 350 ms after the last step run, with the result texts
-// of the steps that completed under "steps" and the reason it ended early under "step_error".
-// Request thread only.
+// each, so a Stop ends it within about 100 ms; typing and key steps ask it between characters
+// and combinations, and a Stop there is reported as a Stop at that step, followed by how much
+// of its input went out ("step 2: stopped_by_user: ...; 3 of 10 keys were pressed"). The first
+// step that fails, or a Stop, ends the batch; the answer is always the state 350 ms after the
+// last step run, with the result texts of the steps that completed under "steps" and the
+// reason it ended early under "step_error". Request thread only.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "computer/mac/apps.h"
+#include "computer/mac/input_stop.h"
 #include "computer/mac/open_app.h"
 #include "computer/step_batch.h"
 #include "computer/tool_flow.h"
@@ -102,11 +103,8 @@ common::Result<common::Json> run_on_app(const ToolFlow& flow, tools::Runs runs) 
 common::Result<common::Json> run_tool(mac::StateStore& store, const RequestContext& request,
                                       const ToolServices& services) {
     ui::StopRegistry& stops = services.stops ? *services.stops : ui::stop_registry();
-    if (stops.is_stopped(request.session, request.turn)) {
-        return common::fail(
-            "stopped_by_user: the person pressed Stop on their screen; do not use it again in "
-            "this turn");
-    }
+    if (stops.is_stopped(request.session, request.turn))
+        return common::fail(std::string(mac::kStoppedForTheTurn));
     const ToolArguments args = ToolArguments::from_args(request.args);
     ui::Overlay& overlay = services.overlay ? *services.overlay : ui::overlay();
     common::Clock& clock = services.clock ? *services.clock : common::real_clock();

@@ -64,6 +64,7 @@ common::Result<std::string> ToolFlow::run_action(std::string_view tool,
         .activate = [](const mac::AppInfo& app,
                        ffi::CfRef window) { mac::activate_app(app, window); },
         .input = input,
+        .stopped = [this] { return stopped(); },
     };
     common::Result<std::string> done = mac::run_with_front_check(
         target.app, [&] { return mac::execute_tool(call, tool, tool_args); }, input);

@@ -1,7 +1,7 @@
 // The part of a tool call that single actions and step batches share once the target
 // application is known: telling the overlay what is being done, the `state_id` check,
-// running one action tool with its on-screen highlight under the front check, and the fresh
-// state that answers it.
+// running one action tool with its on-screen highlight under the front check (typing and key
+// lists asking the person's Stop between inputs), and the fresh state that answers it.
 //
 // A flow borrows everything from the call that made it and lives for that call only, on
 // the request thread. The overlay and the highlight never fail a call: an absent label, a

@@ -175,6 +175,61 @@ TEST_F(BatchesThroughTheHelper, StepsAreAHundredMillisecondsApartAndLaterOutline
     EXPECT_LT(seconds_between(hidden[0], actions[1]), 0.2 + 0.4);
 }
 
+// A Stop pressed while a step types or presses a list of keys ends that step within one
+// pacing step, and with it the batch: the answer is the state, the steps before it, and the
+// Stop's reason with how much of the step's input went out, which is what the log shows.
+TEST_F(BatchesThroughTheHelper, StopDuringTypingOrKeysEndsTheStepAndTheBatch) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "aé😀";  // 300 characters
+    std::string tabs = "tab";
+    for (int i = 1; i < 40; ++i) tabs += " tab";
+    struct Case {
+        Json step;
+        std::size_t press_after;  // key-downs
+        std::string sent;         // "{n}" for the count the log shows
+        double pacing;            // seconds: one character, or one combination
+    };
+    const Case cases[] = {
+        {{{"tool", "computer_type"}, {"args", {{"text", text}, {"via", "keys"}}}},
+         40,
+         "; {n} of 300 characters were typed",
+         0.008},
+        {{{"tool", "computer_key"}, {"args", {{"keys", tabs}}}},
+         5,
+         "; {n} of 40 keys were pressed",
+         0.015 + 0.030},
+    };
+    for (const Case& c : cases) {
+        const std::string turn = c.step.value("tool", "");
+        SCOPED_TRACE(turn);
+        // A turn of its own (a Stop holds for the rest of its turn), and the status panel up.
+        helper_.ok("computer_get_state", {{"app", "Forms"}, {"screenshot", false}}, turn);
+        const std::uint64_t mark = helper_.mark();
+        auto answer = std::async(std::launch::async, [&] {
+            return helper_.ok("computer_steps",
+                              batch(Json::array({click_save(), c.step, click_save()})), turn);
+        });
+        ASSERT_TRUE(helper_.press_stop_after_key_downs(mark, c.press_after));
+        const Json result = answer.get();
+        const tool_e2e::KeysAroundStop seen = tool_e2e::keys_around_stop(helper_.log(mark));
+        ASSERT_TRUE(seen.pressed);
+        std::string sent = c.sent;
+        sent.replace(sent.find("{n}"), 3, std::to_string(seen.downs));
+        EXPECT_EQ(result["steps"], Json::array({"performed AXPress on"}));
+        EXPECT_EQ(result.value("step_error", ""),
+                  "step 2: stopped_by_user: the person pressed Stop on their screen" + sent);
+        EXPECT_TRUE(result.contains("tree"));
+        EXPECT_EQ(saves(mark), 1u);  // the third step never ran
+        EXPECT_EQ(seen.ups, seen.downs);
+        EXPECT_GE(seen.downs, c.press_after);
+        // At most the one under way and the one whose check came just before the helper saw
+        // the press (a loaded machine's margin for the click to reach the helper).
+        EXPECT_LE(seen.downs_after_press, 2u);
+        EXPECT_LE(seen.last_after_press, c.pacing)
+            << "downs after the press: " << seen.downs_after_press;
+    }
+}
+
 TEST_F(BatchesThroughTheHelper, AFailingStepOrAStaleStateIdStopsTheBatch) {
     std::uint64_t mark = helper_.mark();
     const Json failed = helper_.ok(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 #include "tool_flow_support.h"
 
@@ -83,6 +84,57 @@ TEST_F(ToolCallsThroughTheHelper, StopRefusesEveryToolOfTheTurnBeforeAnythingIsR
         helper_.ok("computer_get_state", {{"app", "Forms"}, {"screenshot", false}}, "t2");
     EXPECT_EQ(next["app"].value("name", ""), "Forms");
     EXPECT_FALSE(work(mark).empty());
+}
+
+// Typing by key events and a list of keys, each with Stop pressed partway: the call fails
+// with the Stop's refusal and how much went out, which is what the log shows, and the input
+// ends within one pacing step of the press (the character or combination under way when the
+// helper saw it is finished, so no key is left down).
+TEST_F(ToolCallsThroughTheHelper, StopEndsTypingAndAListOfKeysWithinOnePacingStep) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "aé😀";  // 300 characters, 700 bytes
+    std::string tabs = "tab";
+    for (int i = 1; i < 40; ++i) tabs += " tab";
+    struct Case {
+        std::string tool;
+        Json args;
+        std::size_t press_after;  // key-downs
+        std::string sent;         // "{n}" for the count the log shows
+        double pacing;            // seconds: one character, or one combination
+    };
+    const Case cases[] = {
+        {"computer_type",
+         {{"text", text}, {"via", "keys"}},
+         40,
+         "; {n} of 300 characters were typed",
+         0.008},
+        {"computer_key", {{"keys", tabs}}, 5, "; {n} of 40 keys were pressed", 0.015 + 0.030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        // A turn of its own (a Stop holds for the rest of its turn), and the status panel up.
+        const std::string turn = c.tool;
+        helper_.ok("computer_get_state", {{"app", "Forms"}, {"screenshot", false}}, turn);
+        Json args = c.args;
+        args["app"] = "Forms";
+        const std::uint64_t mark = helper_.mark();
+        auto answer =
+            std::async(std::launch::async, [&] { return helper_.error(c.tool, args, turn); });
+        ASSERT_TRUE(helper_.press_stop_after_key_downs(mark, c.press_after));
+        const std::string error = answer.get();
+        const tool_e2e::KeysAroundStop seen = tool_e2e::keys_around_stop(helper_.log(mark));
+        ASSERT_TRUE(seen.pressed);
+        std::string sent = c.sent;
+        sent.replace(sent.find("{n}"), 3, std::to_string(seen.downs));
+        EXPECT_EQ(error, kStopped + sent);
+        EXPECT_EQ(seen.ups, seen.downs);
+        EXPECT_GE(seen.downs, c.press_after);
+        // At most the one under way and the one whose check came just before the helper saw
+        // the press (a loaded machine's margin for the click to reach the helper).
+        EXPECT_LE(seen.downs_after_press, 2u);
+        EXPECT_LE(seen.last_after_press, c.pacing)
+            << "downs after the press: " << seen.downs_after_press;
+    }
 }
 
 TEST_F(ToolCallsThroughTheHelper, TheAppArgumentIsRequiredAndQuotedAsSent) {

@@ -80,9 +80,11 @@ class ToolFlowOnDesktop : public ::testing::Test {
         EXPECT_TRUE(parsed.has_value());
         screen_.events.clear();
         clock_.reset();
-        auto result =
-            run_tool(store_, RequestContext::from_request(*parsed),
-                     {.stops = stops_.get(), .overlay = overlay_.get(), .clock = &clock_});
+        auto result = run_tool(store_, RequestContext::from_request(*parsed),
+                               {.stops = stops_.get(),
+                                .overlay = overlay_.get(),
+                                .clock = &clock_,
+                                .input = paced_input_});
         main_.drain();
         return result;
     }
@@ -95,6 +97,35 @@ class ToolFlowOnDesktop : public ::testing::Test {
         auto result = call(tool, std::move(args));
         return result ? "no error: " + common::to_json(*result) : result.error().render();
     }
+    // From now on input is paced on `clock_` too, so a Stop can land between two given
+    // characters or combinations.
+    void pace_input_on_the_clock() {
+        paced_input_.emplace(mac::InputContext{clock_, input_state_});
+    }
+    // One call in a turn of its own, with Stop pressed once it has slept `after` in all, and
+    // the log's last entries before the call and at the press.
+    struct StoppedCall {
+        common::Result<Json> answer;
+        std::uint64_t before = 0;
+        std::uint64_t pressed = 0;
+    };
+    StoppedCall call_stopped_after(milliseconds after, const std::string& tool, Json args) {
+        StoppedCall stopped{.answer = Json(), .before = desktop_.log_mark()};
+        clock_.stop_after(after, [this, &stopped] {
+            stopped.pressed = desktop_.log_mark();
+            stops_->record_stop();
+        });
+        stopped.answer = call(tool, std::move(args), "turn " + std::to_string(++turns_));
+        clock_.stop_after(milliseconds(0), nullptr);  // unarmed, had it not fired
+        EXPECT_NE(stopped.pressed, 0u) << "no Stop was pressed";
+        return stopped;
+    }
+    std::size_t key_events(const std::string& type, std::uint64_t since) {
+        std::size_t n = 0;
+        for (const Json& e : desktop_.log_of("event", since)) n += e.value("type", "") == type;
+        return n;
+    }
+
     // The number of the element whose tree line contains `text`, in the last state.
     std::uint64_t number_of(const std::string& text) {
         const std::string tree = state_.value("tree", "");
@@ -136,6 +167,9 @@ class ToolFlowOnDesktop : public ::testing::Test {
     std::unique_ptr<ui::Overlay> overlay_;
     mac::StateStore store_;
     Json state_;
+    mac::InputState input_state_;
+    std::optional<mac::InputContext> paced_input_;
+    int turns_ = 0;
 };
 
 TEST_F(ToolFlowOnDesktop, AClickIsOutlinedRunAndAnsweredWithTheFreshState) {
@@ -375,6 +409,129 @@ TEST_F(ToolFlowOnDesktop, StopEndsABatchBetweenStepsAndWithinAWaitSlice) {
     EXPECT_EQ((*next)["steps"], json(R"(["waited 300ms"])"));
     EXPECT_EQ(next->value("step_error", ""),
               "step 2: stopped_by_user: the person pressed Stop on their screen");
+}
+
+// 300 characters in 700 bytes: a character is a Unicode scalar value, as typing paces them.
+std::string three_hundred_characters() {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "aé😀";
+    return text;
+}
+
+// Ten combinations.
+std::string ten_tabs() {
+    std::string keys = "tab";
+    for (int i = 1; i < 10; ++i) keys += " tab";
+    return keys;
+}
+
+const std::string kStoppedForTheTurn =
+    "stopped_by_user: the person pressed Stop on their screen; do not use it again in this turn";
+
+TEST_F(ToolFlowOnDesktop, StopEndsTypingAndKeyListsBetweenCharactersAndCombinations) {
+    look();
+    pace_input_on_the_clock();
+    const std::uint64_t name = number_of("\"Name\"");
+    // A character is a pair of key events and 8 ms; a combination its down, 15 ms, its up
+    // and 30 ms.
+    struct Case {
+        std::string what;
+        std::string tool;
+        Json args;
+        milliseconds stop_after;
+        std::string sent;
+        std::size_t downs;
+        std::size_t ups_after_press;
+    };
+    const Case cases[] = {
+        {"after character 40",
+         "computer_type",
+         {{"text", three_hundred_characters()}, {"via", "keys"}},
+         milliseconds(40 * 8),
+         "; 40 of 300 characters were typed",
+         40,
+         0},
+        {"after all characters, before Return",
+         "computer_type",
+         {{"text", "abc"}, {"via", "keys"}, {"submit", true}},
+         milliseconds(3 * 8),
+         "; 3 of 3 characters were typed",
+         3,
+         0},
+        {"while the field is outlined, before any character",
+         "computer_type",
+         {{"text", "abc"}, {"via", "keys"}, {"element", name}},
+         milliseconds(100),
+         "; 0 of 3 characters were typed",
+         0,
+         0},
+        {"after combination 3",
+         "computer_key",
+         {{"keys", ten_tabs()}},
+         milliseconds(3 * 45),
+         "; 3 of 10 keys were pressed",
+         3,
+         0},
+        {"while combination 4 is held",
+         "computer_key",
+         {{"keys", ten_tabs()}},
+         milliseconds(3 * 45 + 15),
+         "; 4 of 10 keys were pressed",
+         4,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StoppedCall stopped = call_stopped_after(c.stop_after, c.tool, c.args);
+        ASSERT_FALSE(stopped.answer) << common::to_json(*stopped.answer);
+        EXPECT_EQ(stopped.answer.error().render(), kStoppedForTheTurn + c.sent);
+        EXPECT_EQ(key_events("key_down", stopped.before), c.downs);
+        EXPECT_EQ(key_events("key_up", stopped.before), c.downs);
+        // Nothing begins after the press; a combination under way is let go.
+        EXPECT_EQ(key_events("key_down", stopped.pressed), 0u);
+        EXPECT_EQ(key_events("key_up", stopped.pressed), c.ups_after_press);
+    }
+}
+
+TEST_F(ToolFlowOnDesktop, StopDuringAStepsTypingOrKeysEndsTheBatchWithTheCount) {
+    look();
+    pace_input_on_the_clock();
+    struct Case {
+        Json steps;
+        milliseconds stop_after;
+        std::string step_error;
+        Json results;
+        std::size_t downs;
+    };
+    const Case cases[] = {
+        {Json::array({{{"tool", "computer_type"},
+                       {"args", {{"text", three_hundred_characters()}, {"via", "keys"}}}},
+                      {{"tool", "computer_key"}, {"args", {{"keys", "tab"}}}}}),
+         milliseconds(40 * 8),
+         "step 1: stopped_by_user: the person pressed Stop on their screen; 40 of 300 "
+         "characters were typed",
+         Json::array(), 40},
+        // The wait, 100 ms before step 2, and two combinations.
+        {Json::array({{{"tool", "computer_wait"}, {"args", {{"ms", 100}}}},
+                      {{"tool", "computer_key"}, {"args", {{"keys", ten_tabs()}}}}}),
+         milliseconds(100 + 100 + 2 * 45),
+         "step 2: stopped_by_user: the person pressed Stop on their screen; 2 of 10 keys were "
+         "pressed",
+         json(R"(["waited 100ms"])"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step_error);
+        const StoppedCall stopped =
+            call_stopped_after(c.stop_after, "computer_steps", {{"steps", c.steps}});
+        ASSERT_TRUE(stopped.answer) << stopped.answer.error().render();
+        const Json& answer = *stopped.answer;
+        EXPECT_EQ(answer.value("step_error", ""), c.step_error);
+        EXPECT_EQ(answer["steps"], c.results);
+        EXPECT_TRUE(answer.contains("tree"));
+        EXPECT_EQ(key_events("key_down", stopped.before), c.downs);
+        EXPECT_EQ(key_events("key_down", stopped.pressed), 0u);
+        EXPECT_EQ(key_events("key_up", stopped.pressed), 0u);
+    }
 }
 
 }  // namespace

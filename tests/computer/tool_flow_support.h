@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <thread>
@@ -111,6 +112,19 @@ class HelperOnDesktop {
         return true;
     }
 
+    // The person presses Stop once the helper has sent `key_downs` key-down events since
+    // `since`; false when they never came.
+    bool press_stop_after_key_downs(std::uint64_t since, std::size_t key_downs) {
+        const auto given_up = Clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            std::size_t downs = 0;
+            for (const Json& e : log_of("event", since)) downs += e.value("type", "") == "key_down";
+            if (downs >= key_downs) return press_stop();
+            if (Clock::now() > given_up) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     // The number of the element whose tree line contains `text`.
     static std::uint64_t number_in(const Json& state, const std::string& text) {
         const std::string tree = state.is_object() ? state.value("tree", "") : "";
@@ -132,6 +146,35 @@ class HelperOnDesktop {
 // Seconds between two log entries.
 inline double seconds_between(const Json& earlier, const Json& later) {
     return later.value("t", 0.0) - earlier.value("t", 0.0);
+}
+
+// What a log shows of key input that the person's Stop ended: the key events in all and the
+// ones logged after the press of Stop (the first click on a panel button).
+struct KeysAroundStop {
+    bool pressed = false;
+    std::size_t downs = 0;
+    std::size_t ups = 0;
+    std::size_t downs_after_press = 0;
+    // From the press to the last key event after it; 0 when none came after it.
+    double last_after_press = 0;
+};
+
+inline KeysAroundStop keys_around_stop(const std::vector<Json>& log) {
+    KeysAroundStop seen;
+    const Json* press = nullptr;
+    for (const Json& e : log) {
+        const std::string kind = e.value("kind", "");
+        if (kind == "panel_click" && !press) press = &e;
+        if (kind != "event") continue;
+        const std::string type = e.value("type", "");
+        if (type != "key_down" && type != "key_up") continue;
+        (type == "key_down" ? seen.downs : seen.ups) += 1;
+        if (!press) continue;
+        seen.downs_after_press += type == "key_down";
+        seen.last_after_press = seconds_between(*press, e);
+    }
+    seen.pressed = press != nullptr;
+    return seen;
 }
 
 }  // namespace tool_e2e

@@ -31,11 +31,15 @@ void press_combo(pid_t pid, std::uint64_t flags, std::uint16_t key_code, bool fo
     input.clock.sleep_for(kAfterCombo);
 }
 
-void press_combos(pid_t pid, const std::vector<keys::Combo>& combos, bool foreground,
-                  const InputContext& input) {
+std::size_t press_combos(pid_t pid, const std::vector<keys::Combo>& combos, bool foreground,
+                         const InputContext& input, const StopCheck& stopped) {
+    std::size_t pressed = 0;
     for (const keys::Combo& combo : combos) {
+        if (stop_seen(stopped)) break;
         press_combo(pid, combo.flags, combo.key_code, foreground, input);
+        ++pressed;
     }
+    return pressed;
 }
 
 std::u16string utf16_units(std::uint32_t scalar) {
@@ -45,11 +49,14 @@ std::u16string utf16_units(std::uint32_t scalar) {
             static_cast<char16_t>(0xDC00 + (above & 0x3FF))};
 }
 
-void type_text(pid_t pid, std::string_view text, bool foreground, const InputContext& input) {
+std::size_t type_text(pid_t pid, std::string_view text, bool foreground, const InputContext& input,
+                      const StopCheck& stopped) {
     const std::string valid =
         common::is_valid_utf8(text) ? std::string(text) : common::decode_lossy(text);
     ffi::Cf source = ffi::event_source_new();
-    for (std::size_t offset = 0; offset < valid.size();) {
+    std::size_t typed = 0;
+    for (std::size_t offset = 0; offset < valid.size(); ++typed) {
+        if (stop_seen(stopped)) break;
         const std::u16string units = utf16_units(common::next_scalar(valid, offset));
         for (bool down : {true, false}) {
             ffi::Cf event = ffi::key_event_new(source.get(), 0, down);
@@ -58,6 +65,7 @@ void type_text(pid_t pid, std::string_view text, bool foreground, const InputCon
         }
         input.clock.sleep_for(kAfterCharacter);
     }
+    return typed;
 }
 
 }  // namespace computer::mac

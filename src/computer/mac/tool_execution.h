@@ -11,6 +11,8 @@
 // Activation belongs to the applications module; a call hands it in as `activate`, which
 // receives the application and the window element of its captured state (null without
 // one). Every element retained or copied during a tool is released before it returns.
+// Typing and key lists also ask the call's Stop check between characters and between
+// combinations, and end on a Stop with how much went out (input_stop.h).
 // Request thread only; blocks for the tools' pauses, the guard and activation.
 #pragma once
 
@@ -23,6 +25,7 @@
 #include "computer/ffi/cf.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/input_state.h"
+#include "computer/mac/input_stop.h"
 #include "computer/mac/person_guard.h"
 #include "computer/mac/state_store.h"
 
@@ -39,6 +42,8 @@ struct ToolCall {
     PersonGuard guard;
     ActivateApp activate;
     InputContext input = process_input();
+    // The person's Stop for this request's session and turn; none: never stopped.
+    StopCheck stopped = {};
 };
 
 // Runs the action tool named `tool` with its JSON `args`.

@@ -7,6 +7,7 @@
 #include "computer/ffi/quartz.h"
 #include "computer/keys/parse.h"
 #include "computer/keys/system_shortcut.h"
+#include "computer/mac/input_stop.h"
 #include "computer/mac/key_input.h"
 #include "computer/mac/menu_shortcut.h"
 #include "computer/mac/select_all_text.h"
@@ -29,6 +30,11 @@ common::Result<std::string> keys_argument(const common::Json& args) {
     return value->get<std::string>();
 }
 
+// A Stop seen before combination `pressed` + 1 of `combos`.
+common::Error stopped_after(std::size_t pressed, const std::vector<keys::Combo>& combos) {
+    return input_stopped(keys_pressed(pressed, combos.size()));
+}
+
 common::Result<std::string> press_in_foreground(const ToolRun& run, const std::string& key_text,
                                                 const std::vector<keys::Combo>& combos) {
     if (keys::is_system_shortcut(combos)) {
@@ -37,7 +43,8 @@ common::Result<std::string> press_in_foreground(const ToolRun& run, const std::s
                             "Spotlight, Force Quit, Spaces); use computer_open_app to change apps");
     }
     TRY(run.bring_to_front());
-    press_combos(run.pid(), combos, true, run.input());
+    const std::size_t pressed = press_combos(run.pid(), combos, true, run.input(), run.stopped());
+    if (pressed < combos.size()) return common::fail(stopped_after(pressed, combos));
     return "pressed " + key_text + " (foreground)";
 }
 
@@ -61,7 +68,9 @@ common::Result<std::string> press_in_background(const ToolRun& run, const std::s
                                                 const std::vector<keys::Combo>& combos) {
     std::vector<std::string> done;
     bool sent_key_events = false;
-    for (const keys::Combo& combo : combos) {
+    for (std::size_t pressed = 0; pressed < combos.size(); ++pressed) {
+        if (stop_seen(run.stopped())) return common::fail(stopped_after(pressed, combos));
+        const keys::Combo& combo = combos[pressed];
         if (std::optional<std::string> what = press_through_accessibility(run, combo)) {
             done.push_back(std::move(*what));
             continue;

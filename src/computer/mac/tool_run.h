@@ -1,7 +1,7 @@
 // What every action tool sees while it runs: the call, its arguments, the foreground flag,
 // the captured window handed to activation, and the small steps the tools share (the way to
-// the foreground, pauses on the call's clock, the application element). A `ToolRun` lives
-// for one tool on the request thread.
+// the foreground, pauses on the call's clock, the person's Stop, the application element).
+// A `ToolRun` lives for one tool on the request thread.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +25,7 @@ struct ToolRun {
     pid_t pid() const { return call.context.app.pid; }
     const InputContext& input() const { return call.input; }
     void pause(std::chrono::milliseconds duration) const { call.input.clock.sleep_for(duration); }
+    const StopCheck& stopped() const { return call.stopped; }
 
     // The person guard, then activation: what foreground input waits for. A refusal of the
     // guard ends the tool before anything is activated.

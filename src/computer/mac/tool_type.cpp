@@ -10,6 +10,7 @@
 #include "computer/ffi/quartz.h"
 #include "computer/keys/parse.h"
 #include "computer/mac/ax_click.h"
+#include "computer/mac/input_stop.h"
 #include "computer/mac/key_input.h"
 #include "computer/mac/pointer_input.h"
 #include "computer/mac/select_all_text.h"
@@ -28,6 +29,8 @@ constexpr milliseconds kAfterClear{20};
 
 struct TypeRequest {
     std::string text;
+    // As typed: Unicode scalar values, with U+FFFD for each byte sequence that is not UTF-8.
+    std::size_t characters = 0;
     bool via_keys = false;
     bool clear = false;
     bool submit = false;
@@ -40,6 +43,9 @@ common::Result<TypeRequest> read_request(const ToolRun& run) {
     TypeRequest request;
     std::optional<std::string> text = tool_string(run.args, "text");
     if (!text) return common::fail("`text` is required");
+    request.characters = common::is_valid_utf8(*text)
+                             ? common::scalar_count(*text)
+                             : common::scalar_count(common::decode_lossy(*text));
     request.text = std::move(*text);
     request.via_keys = tool_string(run.args, "via") == "keys";
     request.clear = tool_bool(run.args, "clear").value_or(false);
@@ -57,14 +63,19 @@ common::Result<TypeRequest> read_request(const ToolRun& run) {
     return request;
 }
 
-// Presses one of the fixed key strings ("return", "delete", "cmd+a delete").
-common::Status press_keys(const ToolRun& run, std::string_view key_text, bool foreground) {
+// The tool's error when a Stop ended the input after `typed` characters.
+common::Error stopped_after(std::size_t typed, const TypeRequest& request) {
+    return input_stopped(characters_typed(typed, request.characters));
+}
+
+// Presses one of the fixed key strings ("return", "delete", "cmd+a delete"); false when a
+// Stop came before all of it was pressed.
+common::Result<bool> press_keys(const ToolRun& run, std::string_view key_text, bool foreground) {
     if (!foreground && !ffi::can_post_to_pid()) {
         return common::fail(std::string(ffi::kBackgroundInputUnavailable));
     }
     const std::vector<keys::Combo> combos = TRY(keys::parse(key_text));
-    press_combos(run.pid(), combos, foreground, run.input());
-    return {};
+    return press_combos(run.pid(), combos, foreground, run.input(), run.stopped()) == combos.size();
 }
 
 common::Status focus(ffi::CfRef field, ffi::AxCode& code) {
@@ -109,7 +120,8 @@ common::Result<std::optional<std::string>> insert_by_accessibility(const ToolRun
     if (!field || !write_text(run, field.get(), request)) return std::nullopt;
     if (request.submit) {
         run.pause(kBeforeReturn);
-        TRY(press_keys(run, "return", false));
+        if (!TRY(press_keys(run, "return", false)))
+            return common::fail(stopped_after(request.characters, request));
     }
     return inserted_sentence(request.clear, request.submit);
 }
@@ -137,14 +149,13 @@ common::Status focus_for_keys(const ToolRun& run, const TypeRequest& request) {
     return {};
 }
 
-common::Status clear_for_keys(const ToolRun& run) {
-    if (!run.foreground && select_all_text(run.pid())) {
-        TRY(press_keys(run, "delete", false));
-    } else {
-        TRY(press_keys(run, "cmd+a delete", run.foreground));
-    }
-    run.pause(kAfterClear);
-    return {};
+// Empties the field; false when a Stop came first.
+common::Result<bool> clear_for_keys(const ToolRun& run) {
+    const bool selected = !run.foreground && select_all_text(run.pid());
+    const bool cleared = TRY(selected ? press_keys(run, "delete", false)
+                                      : press_keys(run, "cmd+a delete", run.foreground));
+    if (cleared) run.pause(kAfterClear);
+    return cleared;
 }
 
 common::Result<std::string> type_as_key_events(const ToolRun& run, const TypeRequest& request) {
@@ -153,16 +164,16 @@ common::Result<std::string> type_as_key_events(const ToolRun& run, const TypeReq
     }
     if (run.foreground) TRY(run.bring_to_front());
     TRY(focus_for_keys(run, request));
-    if (request.clear) TRY(clear_for_keys(run));
-    type_text(run.pid(), request.text, run.foreground, run.input());
+    if (request.clear && !TRY(clear_for_keys(run))) return common::fail(stopped_after(0, request));
+    const std::size_t typed =
+        type_text(run.pid(), request.text, run.foreground, run.input(), run.stopped());
+    if (typed < request.characters) return common::fail(stopped_after(typed, request));
     if (request.submit) {
         run.pause(kBeforeReturn);
-        TRY(press_keys(run, "return", run.foreground));
+        if (!TRY(press_keys(run, "return", run.foreground)))
+            return common::fail(stopped_after(typed, request));
     }
-    const std::string valid =
-        common::is_valid_utf8(request.text) ? request.text : common::decode_lossy(request.text);
-    return typed_sentence(request.clear, common::scalar_count(valid), request.submit,
-                          run.foreground);
+    return typed_sentence(request.clear, request.characters, request.submit, run.foreground);
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 // it is typed as Unicode key events, with the field focused first (in the foreground by a
 // click at its centre when focusing through accessibility did not take). `submit` presses
 // Return afterwards. The sentences are the pure part of the tool.
+//
+// Typed by key events, the text is paced one character at a time, and the person's Stop is
+// asked before each character and before each key of the clearing and of the Return; once
+// it is seen nothing more is sent and the tool fails with "{Stop refusal}; {k} of {n}
+// characters were typed" (input_stop.h), a character being a Unicode scalar value of the
+// text as typed. An insertion through accessibility is one call with nothing to interrupt;
+// only its Return is withheld, the count then saying the whole text went in.
 #pragma once
 
 #include <cstddef>

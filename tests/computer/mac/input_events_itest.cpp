@@ -188,6 +188,40 @@ TEST_F(InputEvents, TextIsTypedAsOneUnicodePairPerCharacter) {
     EXPECT_EQ(input_testing::focused_value(kNotes), "a😀b");
 }
 
+// A Stop check asked before every character and every combination: once it says yes
+// nothing more is sent, in either mode, and the count says how much went out.
+TEST_F(InputEvents, AStopSeenBetweenInputsEndsTypingAndKeyLists) {
+    const std::vector<keys::Combo> tabs(4, keys::Combo{0, keys::kNoKeyChar, 48});
+    for (bool foreground : {false, true}) {
+        SCOPED_TRACE(foreground ? "foreground" : "background");
+        mark_ = desktop_.log_mark();
+        int checks = 0;
+        const StopCheck third_is_stopped = [&] { return ++checks == 3; };
+        EXPECT_EQ(type_text(kNotes, "a😀bc", foreground, input_, third_is_stopped), 2u);
+        EXPECT_EQ(checks, 3);
+        std::vector<Json> sent = events();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(sent[2]["text"], "😀");
+        for (const Json& e : sent) EXPECT_EQ(e["mode"], foreground ? "hid" : "pid");
+
+        mark_ = desktop_.log_mark();
+        checks = 0;
+        EXPECT_EQ(press_combos(kNotes, tabs, foreground, input_, third_is_stopped), 2u);
+        EXPECT_EQ(events().size(), 4u);
+
+        // With no check, or one that never stops, everything goes.
+        mark_ = desktop_.log_mark();
+        EXPECT_EQ(type_text(kNotes, "a😀bc", foreground, input_), 4u);
+        EXPECT_EQ(press_combos(kNotes, tabs, foreground, input_, [] { return false; }), 4u);
+        EXPECT_EQ(events().size(), 8u + 8u);
+    }
+    // A Stop before the first sends nothing.
+    mark_ = desktop_.log_mark();
+    EXPECT_EQ(type_text(kNotes, "abc", false, input_, [] { return true; }), 0u);
+    EXPECT_EQ(press_combos(kNotes, tabs, false, input_, [] { return true; }), 0u);
+    EXPECT_TRUE(events().empty());
+}
+
 TEST_F(InputEvents, ACombinationCarriesItsModifiersAsFlagsOnOnePair) {
     const std::uint64_t flags = keys::kFlagCommand | keys::kFlagShift;
     press_combos(kNotes, {keys::Combo{flags, 'Z', 6}, keys::Combo{0, keys::kNoKeyChar, 36}}, true,

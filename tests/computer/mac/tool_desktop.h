@@ -1,12 +1,14 @@
 // A desktop for the tool tests (tests/scenes/tools.json: Editor in front with
 // buttons, a row, a slider, text fields and a menu bar; Browser beside it), the Editor's
 // window captured as the session's state, and `execute_tool` run against it with a person
-// guard and an activation that record their calls. The desktop's log is the witness of what
+// guard and an activation that record their calls, and a Stop the test presses during a
+// pause of the tool's clock. The desktop's log is the witness of what
 // a tool did: accessibility actions, attribute writes and the events it posted.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,8 +85,33 @@ class ToolsOnDesktop : public ::testing::Test {
                         desktop_.verb({{"op", "front"}, {"bundle_id", app.bundle_id}});
                     }
                 },
-            .input = input_};
+            .input = input_,
+            .stopped = [this] { return stop_pressed_; }};
         return computer::mac::execute_tool(call, tool, args);
+    }
+
+    // The person presses Stop during pause `n` of the next run, counted from its first.
+    void press_stop_in_pause(int n) {
+        stop_pressed_ = false;
+        stop_mark_ = 0;
+        clock_.during_pause([this, n, first = 0](int pause) mutable {
+            if (first == 0) first = pause;
+            if (stop_pressed_ || pause - first + 1 != n) return;
+            stop_pressed_ = true;
+            stop_mark_ = desktop_.log_mark();
+        });
+    }
+    // The types of the events logged after the press ("<no press>" when none came).
+    std::vector<std::string> event_types_after_stop() {
+        if (!stop_pressed_) return {"<no press>"};
+        std::vector<std::string> types;
+        for (const Json& e : desktop_.log_of("event", stop_mark_))
+            types.push_back(e["type"].get<std::string>());
+        return types;
+    }
+    std::size_t events_of_type(const std::string& type) {
+        const std::vector<std::string> types = event_types();
+        return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
     }
 
     // What the last run left in the log.
@@ -138,6 +165,8 @@ class ToolsOnDesktop : public ::testing::Test {
     std::vector<std::string> activations_;
     computer::ffi::Cf activated_window_;
     bool activate_brings_to_front_ = false;
+    bool stop_pressed_ = false;
+    std::uint64_t stop_mark_ = 0;
 };
 
 }  // namespace tool_testing

@@ -169,6 +169,62 @@ TEST_F(KeyTool, InTheForegroundKeysGoToTheHidTapAfterGuardAndActivation) {
     EXPECT_EQ(status(), "saved by menu");  // the application's own shortcut handling
 }
 
+// The person's Stop, pressed during a given pause: the combination under way is finished
+// (its key let go), no further one is pressed, and the error counts the combinations done,
+// through accessibility or as key events.
+TEST_F(KeyTool, AStopEndsTheListBetweenCombinations) {
+    struct Case {
+        std::string what;
+        Json args;
+        int stop_in_pause;  // counted from the run's first
+        std::string sent;
+        Strings actions;
+        std::size_t key_pairs;
+        Strings after_press;  // the events logged after the press
+    };
+    // In the background: cmd+a through accessibility, cmd+s by its menu item and 60 ms, tab
+    // held 15 ms and 30 ms after it, then cmd+e the same way.
+    const std::string list = "cmd+a cmd+s tab cmd+e";
+    const Case cases[] = {
+        {"after the menu item",
+         {{"keys", list}},
+         1,
+         "2 of 4 keys were pressed",
+         {"AXPress Save"},
+         0,
+         {}},
+        {"while tab is held",
+         {{"keys", list}},
+         2,
+         "3 of 4 keys were pressed",
+         {"AXPress Save"},
+         1,
+         {"key_up"}},
+        {"in the foreground, while the second is held",
+         {{"keys", "tab tab tab"}, {"foreground", true}},
+         3,
+         "2 of 3 keys were pressed",
+         {},
+         2,
+         {"key_up"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press_stop_in_pause(c.stop_in_pause);
+        common::Result<std::string> done = run("computer_key", c.args);
+        ASSERT_FALSE(done) << *done;
+        EXPECT_EQ(done.error().render(),
+                  "stopped_by_user: the person pressed Stop on their screen; do not use it again "
+                  "in this turn; " +
+                      c.sent);
+        EXPECT_EQ(actions(), c.actions);
+        EXPECT_EQ(events_of_type("key_down"), c.key_pairs);
+        EXPECT_EQ(events_of_type("key_up"), c.key_pairs);
+        // Nothing began after the press; a key held at the press was let go.
+        EXPECT_EQ(event_types_after_stop(), c.after_press);
+    }
+}
+
 // A menu bar holding `fillers` items before the one carrying cmd+y: the search looks at 3000
 // elements at most (the bar, the application menu with its title and Quit item, the File
 // title and menu come first: six elements).

@@ -2,6 +2,9 @@
 // the log shows which path ran (accessibility writes, key events, a focusing click).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include "computer/mac/front_check.h"
 #include "tool_desktop.h"
 
@@ -180,6 +183,86 @@ TEST_F(TypeTool, ForegroundTypingThatLosesTheFrontMidWayFailsTheCall) {
               "call computer_get_state");
     EXPECT_EQ(text_of("title"), "Helloa");
 }
+
+// The person's Stop, pressed during a given pause of the tool's clock: nothing is sent after
+// it, and the error says how many characters went out.
+struct StopCase {
+    std::string what;
+    Json args;
+    int stop_in_pause;
+    std::string sent;
+    std::size_t key_downs;
+    std::string title;    // the field's text afterwards
+    Strings after_press;  // the events logged after the press
+
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class TypeToolStopped : public TypeTool, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(TypeToolStopped, NothingIsSentAfterThePressAndTheCountSaysWhatWas) {
+    const StopCase& c = GetParam();
+    press_stop_in_pause(c.stop_in_pause);
+    common::Result<std::string> done = run("computer_type", c.args);
+    ASSERT_FALSE(done) << *done;
+    EXPECT_EQ(done.error().render(),
+              "stopped_by_user: the person pressed Stop on their screen; do not use it again in "
+              "this turn; " +
+                  c.sent);
+    EXPECT_EQ(events_of_type("key_down"), c.key_downs);
+    EXPECT_EQ(events_of_type("key_up"), c.key_downs);
+    EXPECT_EQ(text_of("title"), c.title);
+    EXPECT_NE(status(), "submitted");
+    // Nothing began after the press; a key held at the press was let go.
+    EXPECT_EQ(event_types_after_stop(), c.after_press);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnEveryPath, TypeToolStopped,
+    ::testing::Values(
+        StopCase{"by key events, after character 2",
+                 {{"text", "héllo"}, {"via", "keys"}},
+                 2,
+                 "2 of 5 characters were typed",
+                 2,
+                 "Hellohé",
+                 {}},
+        StopCase{"in the foreground, after character 3 and before Return",
+                 {{"text", "héllo"}, {"submit", true}, {"foreground", true}},
+                 3,
+                 "3 of 5 characters were typed",
+                 3,
+                 "Hellohél",
+                 {}},
+        // The pauses: cmd+a held, after cmd+a; a Stop while it is held lets it go first.
+        StopCase{"in the foreground, while clearing",
+                 {{"text", "héllo"}, {"clear", true}, {"foreground", true}},
+                 1,
+                 "0 of 5 characters were typed",
+                 1,
+                 "Hello",
+                 {"key_up"}},
+        StopCase{"by key events, after the last character and before Return",
+                 {{"text", "héllo"}, {"via", "keys"}, {"submit", true}},
+                 5,
+                 "5 of 5 characters were typed",
+                 5,
+                 "Hellohéllo",
+                 {}},
+        // One write, then 50 ms before Return: the whole text went in, Return did not.
+        StopCase{"through accessibility, before Return",
+                 {{"text", "Dear Sir"}, {"clear", true}, {"submit", true}},
+                 1,
+                 "8 of 8 characters were typed",
+                 0,
+                 "Dear Sir",
+                 {}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) {
+        std::string name;
+        for (char ch : info.param.what)
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace computer::mac
