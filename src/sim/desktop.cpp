@@ -18,12 +18,13 @@ Desktop::~Desktop() = default;
 
 common::Result<std::unique_ptr<Desktop>> Desktop::from_scene(const std::string& scene,
                                                              const std::string& root) {
-    Model model = TRY(load_scene(scene, root));
+    Model model = TRY(load_scene(scene, root, Copies::when_looked_up));
     return std::make_unique<Desktop>(std::move(model));
 }
 
 common::Result<std::unique_ptr<Desktop>> Desktop::from_default_scene(const std::string& root) {
-    Model model = TRY(load_scene_text(default_scene_text(), kDefaultSceneName, root));
+    Model model =
+        TRY(load_scene_text(default_scene_text(), kDefaultSceneName, root, Copies::when_looked_up));
     return std::make_unique<Desktop>(std::move(model));
 }
 

@@ -44,7 +44,8 @@ class Desktop {
     explicit Desktop(Model model);
     ~Desktop();
 
-    // Loads `scene` with bundles under `root` (which must exist).
+    // Loads `scene` with bundles under `root` (which must exist). Copies of generated
+    // elements are made when first looked up.
     static common::Result<std::unique_ptr<Desktop>> from_scene(const std::string& scene,
                                                                const std::string& root);
     // The built-in default scene.
@@ -57,10 +58,11 @@ class Desktop {
     void add_event_sink(const Caller& caller, EventSink sink);
     void client_gone(const Caller& caller);
 
-    // Runs `reader` with the model under the lock.
+    // Runs `reader` with the model under the lock, every element made.
     template <typename F>
     auto read(F&& reader) const {
         std::lock_guard lock(mutex_);
+        model_.make_unmade();
         return reader(static_cast<const Model&>(model_));
     }
 

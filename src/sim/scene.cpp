@@ -192,7 +192,7 @@ Status check_not_running(Model& model, std::size_t index, const Json& source,
 
 }  // namespace
 
-common::Result<Model> build_scene(const Json& scene, const std::string& root) {
+common::Result<Model> build_scene(const Json& scene, const std::string& root, Copies copies) {
     SceneReader r(scene, "");
     TRY(r.object({"screens", "permissions", "languages", "apps", "front", "pointer", "idle_seconds",
                   "description"}));
@@ -285,6 +285,7 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
         if (!written)
             return common::fail(written.error().context(plan.where + ": writing the app's files"));
     }
+    if (copies == Copies::made) model.make_unmade();
     return model;
 }
 
@@ -312,16 +313,16 @@ common::Result<std::string> read_scene_file(const std::string& path) {
     return text;
 }
 
-common::Result<Model> load_scene(const std::string& path, const std::string& root) {
+common::Result<Model> load_scene(const std::string& path, const std::string& root, Copies copies) {
     std::string text = TRY(read_scene_file(path));
-    return load_scene_text(text, path, root);
+    return load_scene_text(text, path, root, copies);
 }
 
 common::Result<Model> load_scene_text(std::string_view text, const std::string& name,
-                                      const std::string& root) {
+                                      const std::string& root, Copies copies) {
     auto parsed = common::parse_json_bytes(text);
     if (!parsed) return common::fail(common::Error(name, parsed.error().render()));
-    Result<Model> model = build_scene(*parsed, root);
+    Result<Model> model = build_scene(*parsed, root, copies);
     if (!model) return common::fail(model.error().context(name));
     return model;
 }

@@ -17,8 +17,14 @@
 
 namespace sim {
 
+// When the copies of generated elements are made: all of them before the model is returned,
+// or each template's when one of them is first looked up (`UnmadeCopies` in model.h), so
+// that a desktop with long generated lists starts without making them.
+enum class Copies { made, when_looked_up };
+
 // Reads and builds the scene file at `path`; bundles are written under `root`.
-common::Result<Model> load_scene(const std::string& path, const std::string& root);
+common::Result<Model> load_scene(const std::string& path, const std::string& root,
+                                 Copies copies = Copies::made);
 
 // The text of the scene file at `path`: only a regular file of at most `kMaxSceneBytes` is
 // read, so a device or a FIFO given as a scene is refused at once ("{path}: not a regular
@@ -28,14 +34,15 @@ common::Result<std::string> read_scene_file(const std::string& path);
 
 // Reads and builds a scene given as text; `name` stands for it in messages.
 common::Result<Model> load_scene_text(std::string_view text, const std::string& name,
-                                      const std::string& root);
+                                      const std::string& root, Copies copies = Copies::made);
 
 // The default scene (sim/scenes/default.json), built into the programs so that they need no
 // source tree to run.
 std::string_view default_scene_text();
 inline constexpr const char* kDefaultSceneName = "default scene";
 
-// Builds a scene already parsed; `name` is used in messages.
-common::Result<Model> build_scene(const Json& scene, const std::string& root);
+// Builds a scene already parsed.
+common::Result<Model> build_scene(const Json& scene, const std::string& root,
+                                  Copies copies = Copies::made);
 
 }  // namespace sim
