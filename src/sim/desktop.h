@@ -26,6 +26,7 @@
 #include "common/error.h"
 #include "common/json.h"
 #include "sim/model.h"
+#include "sim/scene.h"
 
 namespace sim {
 
@@ -46,10 +47,11 @@ class Desktop {
 
     // Loads `scene` with bundles under `root` (which must exist). Copies of generated
     // elements are made when first looked up.
-    static common::Result<std::unique_ptr<Desktop>> from_scene(const std::string& scene,
-                                                               const std::string& root);
+    static common::Result<std::unique_ptr<Desktop>> from_scene(
+        const std::string& scene, const std::string& root, RootFolder folder = RootFolder::given);
     // The built-in default scene.
-    static common::Result<std::unique_ptr<Desktop>> from_default_scene(const std::string& root);
+    static common::Result<std::unique_ptr<Desktop>> from_default_scene(
+        const std::string& root, RootFolder folder = RootFolder::given);
 
     // One request line; the answer line, or nothing when the callee does not answer.
     std::optional<std::string> handle_line(std::string_view line, const Caller& caller);
