@@ -3,12 +3,14 @@
 // alone. Making a scene's folders and files costs the file system more than launching its
 // apps costs the model, so the two go side by side.
 //
-// Once `finish` has returned the root holds what `write_plans` would have left, and the
-// answer is the one `write_plans` gives: every plan written; or, when one fails, the files
-// are written once more one after another, so that the same error comes with the same files
-// before it. Dropped unfinished (the scene was refused before its files were due), it takes
-// what it wrote away again: a refused scene leaves its root empty. A root that is not empty
-// when it starts is left to `finish`, which writes it in order.
+// Plans are shared out among a few writers; plans that write one file, or a file where
+// another needs a folder, go to a single writer in their order, since which comes first
+// decides what the root holds. Once `finish` has returned the root holds what `write_plans`
+// would have left, and the answer is the one `write_plans` gives: every plan written; or,
+// when one fails, the files are written once more one after another, so that the same error
+// comes with the same files before it. Dropped unfinished (the scene was refused before its
+// files were due), it takes what it wrote away again: a refused scene leaves its root empty.
+// A root that is not empty when it starts is left to `finish`, which writes it in order.
 #pragma once
 
 #include <string>

@@ -202,7 +202,6 @@ void terminate_app(Model& model, pid_t pid) {
     for (WindowId w : windows) close_window(model, w);
     if (app->menu_bar) erase_element_tree(model, app->menu_bar);
     std::erase_if(model.elements, [&](const auto& entry) { return entry.second.pid == pid; });
-    std::erase_if(model.unmade, [&](const UnmadeCopies& c) { return c.pid == pid; });
     model.apps.erase(pid);
     if (model.front_pid == pid) {
         model.front_pid = 0;
