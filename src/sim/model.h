@@ -7,8 +7,10 @@
 // their wire form (see docs/desktop-protocol.md): a JSON string, integer, float or boolean,
 // or a tagged object such as {"point":[x,y]}; `attribute_text` and friends read them.
 //
-// The model is plain data. `Desktop` (desktop.h) owns one and guards it with its lock; code
-// that reads a model (the renderer) does so under that lock, through `Desktop::read`.
+// The model is plain data, but for the copies of generated elements, which may be made only
+// when first looked up (`UnmadeCopies`). `Desktop` (desktop.h) owns one and guards it with
+// its lock; code that reads a model (the renderer) does so under that lock, through
+// `Desktop::read`.
 #pragma once
 
 #include <sys/types.h>
