@@ -112,15 +112,20 @@ struct Measure {
 };
 
 // The median of `runs` of each measure for each subject, all taken in turns; printed, and
-// given back by measure and subject.
+// given back by measure and subject. Every other round goes the other way round, so that no
+// figure always comes after the same one (a helper that has just ended leaves the file system
+// work to do, the removal of its desktop's folder).
 std::vector<std::vector<double>> compare(const std::vector<Measure>& measures,
                                          const std::vector<Subject>& subjects, int runs) {
     std::vector<std::vector<std::vector<double>>> times(
         measures.size(), std::vector<std::vector<double>>(subjects.size()));
-    for (int i = 0; i < runs; ++i)
-        for (std::size_t m = 0; m < measures.size(); ++m)
-            for (std::size_t s = 0; s < subjects.size(); ++s)
-                times[m][s].push_back(measures[m].run(subjects[s].bin_dir));
+    std::vector<std::pair<std::size_t, std::size_t>> round;  // measure, subject
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        for (std::size_t s = 0; s < subjects.size(); ++s) round.emplace_back(m, s);
+    for (int i = 0; i < runs; ++i) {
+        for (auto [m, s] : round) times[m][s].push_back(measures[m].run(subjects[s].bin_dir));
+        std::reverse(round.begin(), round.end());
+    }
     std::vector<std::vector<double>> medians(measures.size());
     for (std::size_t m = 0; m < measures.size(); ++m)
         for (std::size_t s = 0; s < subjects.size(); ++s) {
