@@ -1,8 +1,10 @@
 // Start-up as the daemon sees it, and what it is made of: building a scene in this process
 // (20 against 80 apps of 200 elements, which is linear when the 80 cost about 4 times the
-// 20), nivra-sim-desktop from exec to serving those scenes, and the helper from exec to its
-// first answer (list_apps) with the embedded desktop on the default scene and against an
-// external one. Goal: at most 10 ms to the first answer with the embedded desktop.
+// 20), the default scene's desktop as the embedded one starts (its generated copies not made
+// yet) and with every element made, nivra-sim-desktop from exec to serving those scenes, and
+// the helper from exec to its first answer (list_apps) with the embedded desktop on the
+// default scene and against an external one, taken in turns. Goals: at most 10 ms to the
+// first answer with the embedded desktop, and at most 1.5 times the external one's.
 //
 // With NIVRA_REFERENCE_BIN naming a folder of earlier builds of the programs, each program
 // figure is also taken from those, interleaved in the same run, so both share the machine's
@@ -104,26 +106,49 @@ struct Subject {
     std::string bin_dir;
 };
 
-// The median of `runs` of `measure` for each subject, taken in turns.
-void compare(const char* what, const std::vector<Subject>& subjects, int runs,
-             const std::function<double(const std::string&)>& measure) {
-    std::vector<std::vector<double>> times(subjects.size());
-    for (int i = 0; i < runs; ++i)
-        for (std::size_t s = 0; s < subjects.size(); ++s)
-            times[s].push_back(measure(subjects[s].bin_dir));
-    for (std::size_t s = 0; s < subjects.size(); ++s)
-        std::printf("%-44s %-9s %8.2f ms\n", what, subjects[s].name.c_str(), median(times[s]));
+struct Measure {
+    std::string what;
+    std::function<double(const std::string& bin_dir)> run;
+};
+
+// The median of `runs` of each measure for each subject, all taken in turns; printed, and
+// given back by measure and subject. Every other round goes the other way round, so that no
+// figure always comes after the same one (a helper that has just ended leaves the file system
+// work to do, the removal of its desktop's folder).
+std::vector<std::vector<double>> compare(const std::vector<Measure>& measures,
+                                         const std::vector<Subject>& subjects, int runs) {
+    std::vector<std::vector<std::vector<double>>> times(
+        measures.size(), std::vector<std::vector<double>>(subjects.size()));
+    std::vector<std::pair<std::size_t, std::size_t>> round;  // measure, subject
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        for (std::size_t s = 0; s < subjects.size(); ++s) round.emplace_back(m, s);
+    for (int i = 0; i < runs; ++i) {
+        for (auto [m, s] : round) times[m][s].push_back(measures[m].run(subjects[s].bin_dir));
+        std::reverse(round.begin(), round.end());
+    }
+    std::vector<std::vector<double>> medians(measures.size());
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        for (std::size_t s = 0; s < subjects.size(); ++s) {
+            medians[m].push_back(median(times[m][s]));
+            std::printf("%-44s %-9s %8.2f ms\n", measures[m].what.c_str(), subjects[s].name.c_str(),
+                        medians[m][s]);
+        }
+    return medians;
 }
 
 }  // namespace
 
-// The default scene from its text to a desktop, as the embedded desktop makes it.
-double default_desktop_ms(int runs) {
+// The default scene from its text to a desktop, as the embedded desktop makes it; with
+// `every_element`, until its copies not made at the start are made too.
+double default_desktop_ms(int runs, bool every_element) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         test_support::TempDir root("nivra-bench-scene");
         auto start = Clock::now();
-        auto desktop = sim::Desktop::from_default_scene(root.path().string());
+        auto desktop =
+            sim::Desktop::from_default_scene(root.path().string(), sim::RootFolder::fresh);
+        if (desktop && every_element)
+            (*desktop)->read([](const sim::Model& model) { return model.elements.size(); });
         times.push_back(ms_since(start));
         if (!desktop) std::printf("default scene refused: %s\n", desktop.error().render().c_str());
     }
@@ -132,7 +157,9 @@ double default_desktop_ms(int runs) {
 
 int main() {
     std::printf("%-44s %8.2f ms\n", "the default scene's desktop, in process",
-                default_desktop_ms(15));
+                default_desktop_ms(15, false));
+    std::printf("%-44s %8.2f ms\n", "  the same, then every element made",
+                default_desktop_ms(15, true));
     double twenty = build_ms(scene_of(20), 15);
     double eighty = build_ms(scene_of(80), 15);
     std::printf("%-44s %8.2f ms\n", "build_scene, 20 apps of 200 elements", twenty);
@@ -148,24 +175,30 @@ int main() {
         std::string file = (scenes.path() / ("apps" + std::to_string(apps) + ".json")).string();
         std::ofstream(file) << scene_of(apps).dump();
         std::string what = "nivra-sim-desktop ready, " + std::to_string(apps) + " apps";
-        compare(what.c_str(), subjects, 9,
-                [&](const std::string& bin) { return desktop_ready_ms(bin, file); });
+        compare({{what, [&](const std::string& bin) { return desktop_ready_ms(bin, file); }}},
+                subjects, 9);
     }
 
     // Each subject has a temporary folder of its own: a helper that leaves its desktop's
     // folder behind would otherwise have the other one remove it as it starts.
     std::map<std::string, test_support::Scratch> scratch;
     for (const Subject& s : subjects) fs::create_directories(scratch[s.bin_dir].helper_tmp());
-    compare("helper exec to first answer, embedded", subjects, 21, [&](const std::string& bin) {
-        return first_answer_ms(bin, scratch[bin].environment(""));
-    });
     test_support::DesktopProcess desktop(test_support::default_scene());
     fs::create_directories(desktop.scratch().helper_tmp());
     if (!desktop.ready()) {
         std::printf("the external desktop did not start: %s\n", desktop.err().c_str());
         return 1;
     }
-    compare("helper exec to first answer, external", subjects, 21,
-            [&](const std::string& bin) { return first_answer_ms(bin, desktop.environment()); });
+    std::vector<std::vector<double>> first = compare(
+        {{"helper exec to first answer, embedded",
+          [&](const std::string& bin) {
+              return first_answer_ms(bin, scratch[bin].environment(""));
+          }},
+         {"helper exec to first answer, external",
+          [&](const std::string& bin) { return first_answer_ms(bin, desktop.environment()); }}},
+        subjects, 21);
+    for (std::size_t s = 0; s < subjects.size(); ++s)
+        std::printf("%-44s %-9s %8.2f x\n", "  embedded over external", subjects[s].name.c_str(),
+                    first[0][s] / first[1][s]);
     return 0;
 }

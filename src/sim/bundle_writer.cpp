@@ -70,15 +70,30 @@ common::Status write_executable(const std::string& path) {
     return write_file(path, std::string(kExecutable), true);
 }
 
-common::Status write_executable_under(const std::string& root, const std::string& path) {
-    return write_file_under(root, path, kExecutable, true);
+common::Status write_executable_under(RootWriter& root, const std::string& path) {
+    return root.write(path, kExecutable, true);
 }
 
-common::Status write_bundle_under(const std::string& root, const std::string& bundle_dir,
+common::Status write_bundle_under(RootWriter& root, const std::string& bundle_dir,
                                   const std::vector<std::pair<std::string, std::string>>& info,
                                   const std::string& executable) {
-    TRY(write_file_under(root, bundle_dir + "/Contents/Info.plist", plist_xml(info), false));
+    TRY(root.write(bundle_dir + "/Contents/Info.plist", plist_xml(info), false));
     TRY(write_executable_under(root, executable));
+    return {};
+}
+
+common::Status write_plan(RootWriter& root, const BundlePlan& plan) {
+    common::Status written = plan.dir.empty()
+                                 ? write_executable_under(root, plan.executable)
+                                 : write_bundle_under(root, plan.dir, plan.info, plan.executable);
+    if (!written)
+        return common::fail(written.error().context(plan.where + ": writing the app's files"));
+    return {};
+}
+
+common::Status write_plans(const std::string& root, const std::vector<BundlePlan>& plans) {
+    RootWriter writer(root);
+    for (const BundlePlan& plan : plans) TRY(write_plan(writer, plan));
     return {};
 }
 

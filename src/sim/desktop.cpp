@@ -17,13 +17,16 @@ Desktop::Desktop(Model model) : model_(std::move(model)), impl_(std::make_unique
 Desktop::~Desktop() = default;
 
 common::Result<std::unique_ptr<Desktop>> Desktop::from_scene(const std::string& scene,
-                                                             const std::string& root) {
-    Model model = TRY(load_scene(scene, root));
+                                                             const std::string& root,
+                                                             RootFolder folder) {
+    Model model = TRY(load_scene(scene, root, {Copies::when_looked_up, folder}));
     return std::make_unique<Desktop>(std::move(model));
 }
 
-common::Result<std::unique_ptr<Desktop>> Desktop::from_default_scene(const std::string& root) {
-    Model model = TRY(load_scene_text(default_scene_text(), kDefaultSceneName, root));
+common::Result<std::unique_ptr<Desktop>> Desktop::from_default_scene(const std::string& root,
+                                                                     RootFolder folder) {
+    Model model = TRY(load_scene_text(default_scene_text(), kDefaultSceneName, root,
+                                      {Copies::when_looked_up, folder}));
     return std::make_unique<Desktop>(std::move(model));
 }
 

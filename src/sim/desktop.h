@@ -26,6 +26,7 @@
 #include "common/error.h"
 #include "common/json.h"
 #include "sim/model.h"
+#include "sim/scene.h"
 
 namespace sim {
 
@@ -44,11 +45,13 @@ class Desktop {
     explicit Desktop(Model model);
     ~Desktop();
 
-    // Loads `scene` with bundles under `root` (which must exist).
-    static common::Result<std::unique_ptr<Desktop>> from_scene(const std::string& scene,
-                                                               const std::string& root);
+    // Loads `scene` with bundles under `root` (which must exist). Copies of generated
+    // elements are made when first looked up.
+    static common::Result<std::unique_ptr<Desktop>> from_scene(
+        const std::string& scene, const std::string& root, RootFolder folder = RootFolder::given);
     // The built-in default scene.
-    static common::Result<std::unique_ptr<Desktop>> from_default_scene(const std::string& root);
+    static common::Result<std::unique_ptr<Desktop>> from_default_scene(
+        const std::string& root, RootFolder folder = RootFolder::given);
 
     // One request line; the answer line, or nothing when the callee does not answer.
     std::optional<std::string> handle_line(std::string_view line, const Caller& caller);
@@ -57,10 +60,11 @@ class Desktop {
     void add_event_sink(const Caller& caller, EventSink sink);
     void client_gone(const Caller& caller);
 
-    // Runs `reader` with the model under the lock.
+    // Runs `reader` with the model under the lock, every element made.
     template <typename F>
     auto read(F&& reader) const {
         std::lock_guard lock(mutex_);
+        model_.make_unmade();
         return reader(static_cast<const Model&>(model_));
     }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "sim/element_copies.h"
 #include "sim/engine/effects.h"
 #include "sim/engine/faults.h"
 #include "sim/shortcut.h"
@@ -19,13 +20,7 @@ using common::Status;
 using Generated = ElementBuilder::Generated;
 
 std::string substitute(std::string text, const Generated& gen) {
-    if (gen.n == 0) return text;
-    std::string number = std::to_string(gen.n);
-    for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at)) {
-        text.replace(at, 3, number);
-        at += number.size();
-    }
-    return text;
+    return with_copy_number(std::move(text), gen.n);
 }
 
 Json substitute_value(const Json& value, const Generated& gen) {
@@ -104,23 +99,6 @@ bool copies_by_cloning(const Json& tmpl) {
     if (children == tmpl.end()) return true;
     if (!children->is_array()) return false;
     return std::all_of(children->begin(), children->end(), copies_by_cloning);
-}
-
-// `proto` (built without substitution or offset) as copy `gen`, its ids moved by `shift`.
-Element clone_for(const Element& proto, const Generated& gen, ElementId shift,
-                  ElementId proto_first, ElementId parent) {
-    Element e = proto;
-    e.id += shift;
-    e.parent = proto.parent >= proto_first ? proto.parent + shift : parent;
-    for (ElementId& child : e.children) child += shift;
-    e.key = substitute(std::move(e.key), gen);
-    if (e.frame)
-        e.frame = Rect{e.frame->x + gen.dx, e.frame->y + gen.dy, e.frame->width, e.frame->height};
-    for (auto& [name, value] : e.attributes)
-        if (name != "AXRole" && value.is_string() &&
-            value.get_ref<const std::string&>().find("{n}") != std::string::npos)
-            value = substitute(value.get<std::string>(), gen);
-    return e;
 }
 
 }  // namespace
@@ -531,25 +509,30 @@ common::Status ElementBuilder::generate_by_cloning(const Json& tmpl, const std::
                                                    std::int64_t count, double sx, double sy,
                                                    std::vector<ElementId>& out) {
     // The prototype is built, checked, into the model and taken out again: the copies take
-    // the ids it had, one copy after another, as building each would give them.
+    // the ids it had, one copy after another, as building each would give them. They are made
+    // when one of them is first looked up.
     const ElementId first = model_.next_element;
     std::vector<ElementId> made;
     TRY(element(tmpl, where, window, parent, Generated{}, made));
+    UnmadeCopies copies;
     auto begin = model_.elements.lower_bound(first);
-    std::vector<Element> proto;
-    for (auto it = begin; it != model_.elements.end(); ++it) proto.push_back(std::move(it->second));
-    model_.elements.erase(begin, model_.elements.end());
-    const ElementId size = model_.next_element - first;
-    model_.next_element = first;
-    for (std::int64_t i = 0; i < count; ++i) {
-        Generated gen{i + 1, sx * static_cast<double>(i), sy * static_cast<double>(i)};
-        const ElementId shift = static_cast<ElementId>(i) * size;
-        for (const Element& p : proto)
-            model_.elements.emplace_hint(model_.elements.end(), p.id + shift,
-                                         clone_for(p, gen, shift, first, parent));
-        out.push_back(first + shift);
+    for (auto it = begin; it != model_.elements.end(); ++it) {
+        copies.keyed = copies.keyed || !it->second.key.empty();
+        copies.prototype.push_back(std::move(it->second));
     }
-    model_.next_element = first + static_cast<ElementId>(count) * size;
+    model_.elements.erase(begin, model_.elements.end());
+    copies.first = first;
+    copies.size = model_.next_element - first;
+    copies.count = count;
+    copies.dx = sx;
+    copies.dy = sy;
+    copies.parent = parent;
+    copies.pid = app_.pid;
+    copies.window = window;
+    for (std::int64_t i = 0; i < count; ++i)
+        out.push_back(first + static_cast<ElementId>(i) * copies.size);
+    model_.next_element = copies.end();
+    model_.unmade.push_back(std::move(copies));
     return {};
 }
 

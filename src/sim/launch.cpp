@@ -17,16 +17,24 @@ void erase_element_tree(Model& model, ElementId id) {
     while (!stack.empty()) {
         ElementId next = stack.back();
         stack.pop_back();
-        auto it = model.elements.find(next);
-        if (it == model.elements.end()) continue;
-        for (ElementId child : it->second.children) stack.push_back(child);
-        model.elements.erase(it);
+        // Looking it up makes it when it is a copy not made yet, so that none outlives its
+        // tree.
+        const Element* element = model.element(next);
+        if (!element) continue;
+        stack.insert(stack.end(), element->children.begin(), element->children.end());
+        model.elements.erase(next);
     }
+}
+
+// Copies not made yet are found by key once made; only copies with keys need making.
+void make_keyed_copies(const Model& model, pid_t pid) {
+    model.make_unmade([pid](const UnmadeCopies& c) { return c.pid == pid && c.keyed; });
 }
 
 // The first element of `pid` from `first` on with the scene key `key`, or 0: a launch
 // looks only among the elements it made.
 ElementId find_key_from(const Model& model, ElementId first, pid_t pid, std::string_view key) {
+    make_keyed_copies(model, pid);
     for (auto it = model.elements.lower_bound(first); it != model.elements.end(); ++it)
         if (it->second.pid == pid && it->second.key == key) return it->first;
     return 0;
@@ -43,6 +51,7 @@ ModelSavepoint::ModelSavepoint(Model& model)
 
 void ModelSavepoint::undo() {
     model_.elements.erase(model_.elements.lower_bound(first_element_), model_.elements.end());
+    std::erase_if(model_.unmade, [&](const UnmadeCopies& c) { return c.first >= first_element_; });
     std::set<WindowId> kept(stacking_.begin(), stacking_.end());
     std::erase_if(model_.windows, [&](const auto& entry) { return !kept.contains(entry.first); });
     model_.stacking = stacking_;
@@ -243,6 +252,7 @@ void activate_app(Model& model, pid_t pid) {
 
 ElementId find_key(const Model& model, pid_t pid, std::string_view key) {
     if (key.empty()) return 0;
+    make_keyed_copies(model, pid);
     for (const auto& [id, element] : model.elements)
         if (element.pid == pid && element.key == key) return id;
     return 0;

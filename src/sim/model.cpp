@@ -1,6 +1,9 @@
 #include "sim/model.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "sim/element_copies.h"
 
 namespace sim {
 
@@ -27,12 +30,27 @@ const App* Model::app(pid_t pid) const {
     return it == apps.end() ? nullptr : &it->second;
 }
 Element* Model::element(ElementId id) {
-    auto it = elements.find(id);
-    return it == elements.end() ? nullptr : &it->second;
+    return const_cast<Element*>(std::as_const(*this).element(id));
 }
 const Element* Model::element(ElementId id) const {
     auto it = elements.find(id);
+    if (it != elements.end()) return &it->second;
+    auto batch = std::find_if(unmade.begin(), unmade.end(),
+                              [id](const UnmadeCopies& c) { return c.holds(id); });
+    if (batch == unmade.end()) return nullptr;
+    UnmadeCopies copies = std::move(*batch);
+    unmade.erase(batch);
+    make_copies(copies, elements);
+    it = elements.find(id);
     return it == elements.end() ? nullptr : &it->second;
+}
+
+void Model::make_unmade(const std::function<bool(const UnmadeCopies&)>& wanted) const {
+    std::erase_if(unmade, [&](const UnmadeCopies& copies) {
+        if (wanted && !wanted(copies)) return false;
+        make_copies(copies, elements);
+        return true;
+    });
 }
 Window* Model::window(WindowId id) {
     auto it = windows.find(id);

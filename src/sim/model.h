@@ -7,14 +7,17 @@
 // their wire form (see docs/desktop-protocol.md): a JSON string, integer, float or boolean,
 // or a tagged object such as {"point":[x,y]}; `attribute_text` and friends read them.
 //
-// The model is plain data. `Desktop` (desktop.h) owns one and guards it with its lock; code
-// that reads a model (the renderer) does so under that lock, through `Desktop::read`.
+// The model is plain data, but for the copies of generated elements, which may be made only
+// when first looked up (`UnmadeCopies`). `Desktop` (desktop.h) owns one and guards it with
+// its lock; code that reads a model (the renderer) does so under that lock, through
+// `Desktop::read`.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -209,6 +212,27 @@ struct PlannedSwitch {
     std::optional<Instant> at;
 };
 
+// Copies of a generated element whose ids are given out but which are not made yet. The
+// builder checks the template by building one copy, `prototype` (without "{n}" filled in or
+// an offset, ids from `first`), and leaves the `count` copies, `size` elements each, to be
+// made from it when one of them is first looked up: copy i (from 0) has the ids from
+// first + i * size, "{n}" as i + 1 and its frames moved by i * (dx, dy). The copies' roots
+// are children of `parent`, which lists their ids already.
+struct UnmadeCopies {
+    std::vector<Element> prototype;
+    ElementId first = 0;
+    ElementId size = 0;
+    std::int64_t count = 0;
+    double dx = 0, dy = 0;
+    ElementId parent = 0;
+    pid_t pid = 0;
+    WindowId window = 0;
+    bool keyed = false;  // whether the copies have scene keys
+
+    ElementId end() const { return first + size * static_cast<ElementId>(count); }
+    bool holds(ElementId id) const { return first <= id && id < end(); }
+};
+
 struct Model {
     std::string root;  // folder holding the desktop's file system
     std::vector<Screen> screens;
@@ -219,7 +243,13 @@ struct Model {
     std::vector<std::string> languages;
     std::vector<AppDefinition> definitions;
     std::map<pid_t, App> apps;  // running processes
-    std::map<ElementId, Element> elements;
+    // The elements made so far. Copies of generated elements may still be in `unmade`:
+    // `element` makes a batch of them when it is asked for one, through a const model too
+    // (they were checked and numbered when described, so making them changes nothing a
+    // reader can tell), and code that walks this map itself makes what it needs first
+    // (`make_unmade`). Both are guarded, as the whole model is, by its desktop's lock.
+    mutable std::map<ElementId, Element> elements;
+    mutable std::vector<UnmadeCopies> unmade;  // in the order of their ids
     std::map<WindowId, Window> windows;
     std::vector<WindowId> stacking;  // every window, front to back
     pid_t front_pid = 0;
@@ -242,6 +272,9 @@ struct Model {
     Window* window(WindowId id);
     const Window* window(WindowId id) const;
     const AppDefinition* definition(std::string_view key) const;
+
+    // Makes the unmade copies `wanted` picks (every batch when it is null).
+    void make_unmade(const std::function<bool(const UnmadeCopies&)>& wanted = nullptr) const;
 
     // Whether the window is on screen now: not minimised or hidden, on this Space, its
     // process running and not hidden.

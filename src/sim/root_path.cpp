@@ -68,44 +68,63 @@ std::optional<std::string> file_name_fault(std::string_view name) {
 
 common::Status write_file_under(const std::string& root, std::string_view mac_path,
                                 std::string_view bytes, bool executable) {
+    return RootWriter(root).write(mac_path, bytes, executable);
+}
+
+common::Result<int> RootWriter::entered(const std::vector<std::string_view>& parts,
+                                        std::size_t count) {
+    std::string shown = joined(parts, count);
+    if (auto it = folders_.find(shown); it != folders_.end()) return it->second.get();
+    common::FileDescriptor fd;
+    if (count == 0) {
+        fd = common::FileDescriptor(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) return common::fail(common::Error::with_errno(root_, errno));
+    } else {
+        int parent = TRY(entered(parts, count - 1));
+        fd = TRY(enter_folder(parent, std::string(parts[count - 1]), shown));
+    }
+    const int opened = fd.get();
+    folders_.emplace(std::move(shown), std::move(fd));
+    return opened;
+}
+
+common::Status RootWriter::write(std::string_view mac_path, std::string_view bytes,
+                                 bool executable) {
     if (auto fault = path_leaving_root(mac_path))
         return common::fail(common::Error(std::string(mac_path), *fault));
     std::vector<std::string_view> parts = components(mac_path);
     if (parts.empty()) return common::fail(common::Error(std::string(mac_path), "not a file"));
-    common::FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return common::fail(common::Error::with_errno(root, errno));
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        folder = TRY(enter_folder(folder.get(), std::string(parts[i]), joined(parts, i + 1)));
+    const int folder = TRY(entered(parts, parts.size() - 1));
 
     std::string name(parts.back());
     const std::string shown = joined(parts, parts.size());
     const mode_t mode = executable ? 0755 : 0644;
     // A file that is not there yet is written in place: nobody reads a root being built.
-    common::FileDescriptor fresh(::openat(
-        folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    common::FileDescriptor fresh(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fresh.valid()) {
         if (executable) ::fchmod(fresh.get(), 0755);
         if (auto written = common::write_all(fresh.get(), bytes); !written) {
-            ::unlinkat(folder.get(), name.c_str(), 0);
+            ::unlinkat(folder, name.c_str(), 0);
             return common::fail(written.error().context(shown));
         }
         return {};
     }
     if (errno != EEXIST) return common::fail(common::Error::with_errno(shown, errno));
     std::string temp = name + ".partial";
-    ::unlinkat(folder.get(), temp.c_str(), 0);
-    common::FileDescriptor out(::openat(
-        folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    ::unlinkat(folder, temp.c_str(), 0);
+    common::FileDescriptor out(
+        ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.valid()) return common::fail(common::Error::with_errno(shown, errno));
     if (executable) ::fchmod(out.get(), 0755);
     if (auto written = common::write_all(out.get(), bytes); !written) {
-        ::unlinkat(folder.get(), temp.c_str(), 0);
+        ::unlinkat(folder, temp.c_str(), 0);
         return common::fail(written.error().context(shown));
     }
     // Replacing a symbolic link at the final name replaces the link, never what it points to.
-    if (::renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) != 0) {
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
         int error = errno;
-        ::unlinkat(folder.get(), temp.c_str(), 0);
+        ::unlinkat(folder, temp.c_str(), 0);
         return common::fail(common::Error::with_errno(shown, error));
     }
     return {};

@@ -7,11 +7,14 @@
 // without following a symbolic link anywhere below the root.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
+#include "common/file_descriptor.h"
 
 namespace sim {
 
@@ -28,5 +31,22 @@ std::optional<std::string> file_name_fault(std::string_view name);
 // an error that names it.
 common::Status write_file_under(const std::string& root, std::string_view mac_path,
                                 std::string_view bytes, bool executable);
+
+// Writes many files under one root as `write_file_under` does, keeping the folders it has
+// entered open: the files of a tree of bundles share most of their folders, and each is made
+// and checked once.
+class RootWriter {
+  public:
+    explicit RootWriter(std::string root) : root_(std::move(root)) {}
+
+    common::Status write(std::string_view mac_path, std::string_view bytes, bool executable);
+
+  private:
+    // The folder of the first `count` of `parts`, made when missing and kept open.
+    common::Result<int> entered(const std::vector<std::string_view>& parts, std::size_t count);
+
+    std::string root_;
+    std::map<std::string, common::FileDescriptor, std::less<>> folders_;
+};
 
 }  // namespace sim

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 #include "common/file_descriptor.h"
 
 #include "sim/bundle_writer.h"
+#include "sim/bundles_alongside.h"
 #include "sim/launch.h"
 #include "sim/root_path.h"
 #include "sim/scene_reader.h"
@@ -68,14 +70,6 @@ Status read_screens(const Json& source, std::vector<Screen>& out) {
 bool absolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
-
-// What to write for one app, in paths of the simulated Mac.
-struct BundlePlan {
-    std::string where;  // the app's place in the scene
-    std::string dir;    // the bundle folder, or empty
-    std::vector<std::pair<std::string, std::string>> info;
-    std::string executable;
-};
 
 // The scene's paths and names become folders under the root: none may lead out of it.
 Status check_path(const SceneReader& r, std::string_view key, const std::string& path) {
@@ -192,7 +186,8 @@ Status check_not_running(Model& model, std::size_t index, const Json& source,
 
 }  // namespace
 
-common::Result<Model> build_scene(const Json& scene, const std::string& root) {
+common::Result<Model> build_scene(const Json& scene, const std::string& root,
+                                  const SceneOptions& options) {
     SceneReader r(scene, "");
     TRY(r.object({"screens", "permissions", "languages", "apps", "front", "pointer", "idle_seconds",
                   "description"}));
@@ -226,6 +221,10 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
             to_launch.emplace_back(i, TRY(a.boolean("frontmost")).value_or(false));
         model.definitions.push_back(std::move(d));
     }
+    // A fresh root's files are written while the apps are launched; any other root's once
+    // the whole scene has been checked.
+    std::optional<BundlesAlongside> alongside;
+    if (options.root == RootFolder::fresh) alongside.emplace(root, bundles);
     // Launch in reverse so that the first listed app's windows end up in front.
     for (auto it = to_launch.rbegin(); it != to_launch.rend(); ++it) {
         std::size_t i = it->first;
@@ -278,13 +277,8 @@ common::Result<Model> build_scene(const Json& scene, const std::string& root) {
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(std::max(idle, 0.0)));
 
-    for (const BundlePlan& plan : bundles) {
-        Status written = plan.dir.empty()
-                             ? write_executable_under(root, plan.executable)
-                             : write_bundle_under(root, plan.dir, plan.info, plan.executable);
-        if (!written)
-            return common::fail(written.error().context(plan.where + ": writing the app's files"));
-    }
+    TRY(alongside ? alongside->finish() : write_plans(root, bundles));
+    if (options.copies == Copies::made) model.make_unmade();
     return model;
 }
 
@@ -312,16 +306,17 @@ common::Result<std::string> read_scene_file(const std::string& path) {
     return text;
 }
 
-common::Result<Model> load_scene(const std::string& path, const std::string& root) {
+common::Result<Model> load_scene(const std::string& path, const std::string& root,
+                                 const SceneOptions& options) {
     std::string text = TRY(read_scene_file(path));
-    return load_scene_text(text, path, root);
+    return load_scene_text(text, path, root, options);
 }
 
 common::Result<Model> load_scene_text(std::string_view text, const std::string& name,
-                                      const std::string& root) {
+                                      const std::string& root, const SceneOptions& options) {
     auto parsed = common::parse_json_bytes(text);
     if (!parsed) return common::fail(common::Error(name, parsed.error().render()));
-    Result<Model> model = build_scene(*parsed, root);
+    Result<Model> model = build_scene(*parsed, root, options);
     if (!model) return common::fail(model.error().context(name));
     return model;
 }

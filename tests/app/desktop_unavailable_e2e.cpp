@@ -55,9 +55,15 @@ class DesktopUnavailable : public ::testing::Test {
 TEST_F(DesktopUnavailable, ARefusedSceneIsTheReason) {
     std::string bad = (scratch.path() / "bad.json").string();
     std::ofstream(bad) << R"({"apps": [], "colour": 1})";
+    // Refused once its apps' files are being written.
+    std::string late = (scratch.path() / "late.json").string();
+    std::ofstream(late) << R"({"apps": [
+        {"name": "A", "bundle_id": "a.a", "windows": [{"frame": [0, 0, 10, 10]}]},
+        {"name": "B", "bundle_id": "b.b", "windows": [{"frame": "wide"}]}]})";
     const std::pair<std::string, std::string> cases[] = {
         {bad, bad + ": colour: unknown key"},
         {"/dev/zero", "/dev/zero: not a regular file"},
+        {late, late + ": apps[1].windows[0].frame: expected [x, y, width, height] numbers"},
     };
     for (const auto& [scene, reason] : cases) {
         SCOPED_TRACE(scene);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "common/owned_temporaries.h"
+#include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
 
@@ -77,8 +78,10 @@ void start_embedded_desktop() {
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     const char* scene = std::getenv("KOV_SIM_SCENE");
-    auto desktop = scene && *scene ? ::sim::Desktop::from_scene(scene, root)
-                                   : ::sim::Desktop::from_default_scene(root);
+    // The root was made just now, for this desktop alone.
+    auto desktop = scene && *scene
+                       ? ::sim::Desktop::from_scene(scene, root, ::sim::RootFolder::fresh)
+                       : ::sim::Desktop::from_default_scene(root, ::sim::RootFolder::fresh);
     if (!desktop) {
         std::fprintf(stderr, "nivra: the simulated desktop could not start: %s\n",
                      desktop.error().render().c_str());
@@ -92,12 +95,14 @@ void start_embedded_desktop() {
         record_failure(server.error().render());
         return;
     }
-    // Both live until the process ends; they are never destroyed, since their threads serve
-    // this process's own connections up to the last moment.
+    // Both live until the process ends; they are never destroyed, since this process's own
+    // calls and its children's connections are served up to the last moment.
     static ::sim::Desktop* kept_desktop = desktop->release();
     static ::sim::SocketServer* kept_server = server->release();
-    (void)kept_desktop;
     ::setenv("KOV_SIM_SOCKET", kept_server->path().c_str(), 1);
+    // This process's calls need no socket: they go to the desktop directly, as a call on
+    // the socket would, without the hand-over to a serving thread and back.
+    use_in_process_desktop(kept_desktop);
 }
 
 std::optional<std::string> embedded_desktop_failure() {

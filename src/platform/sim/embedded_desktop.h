@@ -1,5 +1,6 @@
 // The desktop a helper starts for itself when no KOV_SIM_SOCKET is given: the default scene,
-// served in this process on a private socket, for the rest of the process's life.
+// in this process for the rest of the process's life. The helper's own calls are handed to
+// it directly (in_process_desktop.h); it also serves a private socket, for child processes.
 //
 // Its folder is a fresh "nivra-sim-{pid}-XXXXXX" in the temporary directory (mode 0700),
 // holding the socket and the desktop's root; folders of processes that have ended are

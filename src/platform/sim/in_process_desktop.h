@@ -1,6 +1,6 @@
-// A desktop in the helper's own process, for benchmarks of the helper's own cost and for
-// tests: while one is given, every platform call of this process is handed to it directly,
-// with no socket between them.
+// A desktop in the helper's own process (the embedded desktop, and desktops of benchmarks of
+// the helper's own cost and of tests): while one is given, every platform call of this
+// process is handed to it directly, with no socket between them.
 #pragma once
 
 #include "sim/desktop.h"

@@ -145,7 +145,9 @@ AxStatus set_position(const Written& w) {
     double dx = x - frame.x, dy = y - frame.y;
     frame.x = x;
     frame.y = y;
-    for (auto& [eid, el] : w.engine.model().elements)
+    Model& m = w.engine.model();
+    m.make_unmade([&](const UnmadeCopies& c) { return c.window == w.window->id; });
+    for (auto& [eid, el] : m.elements)
         if (el.window == w.window->id && el.frame) {
             el.frame->x += dx;
             el.frame->y += dy;

@@ -461,6 +461,7 @@ Result<Element*> named_element_arg(Model& m, const Json& request) {
     std::optional<std::string> key = req_string(request, "key");
     if (!identifier && !key)
         return common::fail("bad request: name the element by \"identifier\" or \"key\"");
+    m.make_unmade([&](const UnmadeCopies& c) { return c.pid == app->pid; });
     for (auto& [id, e] : m.elements)
         if (e.pid == app->pid &&
             (identifier ? e.text("AXIdentifier") == *identifier : e.key == *key))
