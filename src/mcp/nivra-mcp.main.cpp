@@ -2,9 +2,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/version.h"
@@ -16,9 +19,16 @@
 
 namespace {
 
-// How long a call the helper is still running may take to be answered once the client's
-// input has ended.
-constexpr std::chrono::milliseconds kFinishGrace{2000};
+// The longest a call may take; tests set a shorter one, to see a call outlast it in a moment.
+std::chrono::milliseconds longest_call() {
+    const char* value = std::getenv("NIVRA_MCP_TEST_LONGEST_CALL_MS");
+    if (value == nullptr) return mcp::kLongestCall;
+    const std::string_view text(value);
+    unsigned milliseconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    if (error != std::errc() || end != text.data() + text.size()) return mcp::kLongestCall;
+    return std::chrono::milliseconds(milliseconds);
+}
 
 std::string own_path(const char* argv0) {
     std::error_code error;
@@ -53,7 +63,9 @@ int main(int argc, char** argv) {
             {"mcp-" + mcp::new_child_tag() + mcp::new_child_tag(), options->operator_name}, helper,
             sink);
         mcp::serve_lines(STDIN_FILENO, server, sink);
-        finished = server.finish(kFinishGrace);
+        // A client that closed our input has still its answers to read; one that closed our
+        // output is gone.
+        finished = sink.closed() ? server.abandon() : server.finish(longest_call());
         // A call the helper is still running holds the server's thread; the process ends
         // without it. Our pipes close with us, so the helper finishes that operation, sees
         // the end of its input and exits by itself: it is never killed in the middle of an

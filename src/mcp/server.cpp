@@ -1,5 +1,6 @@
 #include "mcp/server.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/utf8.h"
@@ -257,7 +258,7 @@ void Server::cancel(const rpc::RequestId& request_id) {
             return;
         }
     }
-    if (running_key_ == key) running_cancelled_ = true;
+    if (running_ && running_->id_key == key) running_->cancelled = true;
 }
 
 void Server::run_calls() {
@@ -269,29 +270,77 @@ void Server::run_calls() {
             if (stopping_) return;
             call = std::move(queue_.front());
             queue_.pop_front();
-            running_key_ = call.id_key;
-            running_cancelled_ = false;
+            // The running call's responder is held here, not by this thread, so that finish
+            // can answer the call when the helper takes too long.
+            running_ = RunningCall{call.id, call.id_key, std::move(call.responder),
+                                   std::chrono::steady_clock::now()};
+            ++calls_sent_;
         }
+        changed_.notify_all();
         auto answer = helper_.call([&](const std::string& tag) {
             return helper_request(*call.tool, call.arguments, call.context, tag);
         });
         std::string result = answer ? call_tool_result(answer->line, answer->tag)
                                     : call_tool_error(answer.error().render());
-        bool cancelled;
+        std::optional<RunningCall> done;  // none when finish answered the call already
         {
             std::lock_guard lock(mutex_);
-            cancelled = running_cancelled_;
-            running_key_.reset();
+            done = std::exchange(running_, std::nullopt);
         }
         changed_.notify_all();
-        if (!cancelled) call.responder->send(rpc::result_line(call.id, result));
+        if (done && !done->cancelled) done->responder->send(rpc::result_line(done->id, result));
     }
 }
 
-bool Server::finish(std::chrono::milliseconds grace) {
+bool Server::finish(std::chrono::milliseconds longest_call) {
     std::unique_lock lock(mutex_);
+    for (;;) {
+        // A queued call is taken by the server's thread at once, so the wait is short.
+        changed_.wait(lock, [this] { return running_ || queue_.empty(); });
+        if (!running_) return true;
+        const std::uint64_t call = calls_sent_;
+        const bool answered = changed_.wait_until(lock, running_->sent_at + longest_call,
+                                                  [&] { return calls_sent_ != call || !running_; });
+        if (!answered) break;
+    }
+    answer_overdue_calls(lock);
+    return false;
+}
+
+void Server::answer_overdue_calls(std::unique_lock<std::mutex>& lock) {
+    constexpr std::string_view kOutcomeUnknown =
+        "the call was still running in the helper when the client's input ended, and it took "
+        "longer than any call may; whether it took effect is unknown: look at the application's "
+        "state (computer_get_state) before you try it again";
+    constexpr std::string_view kNotSent =
+        "the call was not sent to the helper: the call before it was still running when the "
+        "client's input ended, and it took longer than any call may; nothing was done";
+    std::vector<std::pair<std::shared_ptr<Responder>, std::string>> answers;
+    if (!running_->cancelled) {
+        answers.emplace_back(std::move(running_->responder),
+                             rpc::result_line(running_->id, call_tool_error(kOutcomeUnknown)));
+    }
+    running_.reset();  // its late answer, if it ever comes, is dropped
+    for (PendingCall& queued : queue_) {
+        answers.emplace_back(std::move(queued.responder),
+                             rpc::result_line(queued.id, call_tool_error(kNotSent)));
+    }
     queue_.clear();
-    return changed_.wait_for(lock, grace, [this] { return !running_key_; });
+    stopping_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    // In order: a batch's array is written when the last of its responders goes, so each goes
+    // once it has answered.
+    for (auto& [responder, line] : answers) {
+        responder->send(std::move(line));
+        responder.reset();
+    }
+}
+
+bool Server::abandon() {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    return !running_;
 }
 
 }  // namespace mcp

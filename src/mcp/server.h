@@ -10,6 +10,9 @@
 // is dropped. A batch (a JSON array of messages) is answered with one array of responses.
 // Every answer carries its request's id as the client wrote it (json_rpc.h).
 //
+// When the client's input ends, every call read before is still sent and answered, in order,
+// each within the longest time a call may take (see finish).
+//
 // The session's turn, which scopes the person's Stop, is set by the host: a tools/call whose
 // params carry "_meta": {"nivra/turn": "..."} starts that turn, and it holds for the calls
 // after it until another turn is marked.
@@ -17,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -51,6 +55,10 @@ inline constexpr std::string_view kProtocolVersions[] = {"2025-11-25", "2025-06-
 inline constexpr std::string_view kServerName = "nivra-mcp";
 inline constexpr std::string_view kServerVersion = "0.1.0";
 
+// The longest a tool call may take: a batch of wait steps (at most 45 s) and a margin for the
+// rest of its work. A call that runs longer is taken for one that will not finish.
+inline constexpr std::chrono::milliseconds kLongestCall = std::chrono::seconds(75);
+
 // The revision to answer a client that asks for `requested`: the same when it is spoken
 // here, else the newest.
 std::string_view negotiate_protocol_version(std::string_view requested);
@@ -67,10 +75,17 @@ class Server {
     // One line from the client.
     void handle_line(std::string_view line);
 
-    // The client's input has ended, which in MCP is the client's end of the session: calls
-    // not yet sent to the helper are dropped. Waits up to `grace` for a call the helper is
-    // running (its answer is still written); true when none runs any more.
-    bool finish(std::chrono::milliseconds grace);
+    // The client's input has ended, which in MCP is the client's end of the session, but the
+    // client still reads: every call it sent is still run, in order, and answered. A call the
+    // helper is still running `longest_call` after it was sent is answered with a tool error
+    // saying its outcome is unknown, and the calls queued behind it with one saying they were
+    // not sent. True when the helper answered every call; false when one was still running
+    // (the server's thread is still waiting for the helper then).
+    bool finish(std::chrono::milliseconds longest_call);
+
+    // The client has gone (it closed its end of our output): calls not yet sent are dropped.
+    // True when no call runs.
+    bool abandon();
 
   private:
     struct PendingCall {
@@ -80,6 +95,13 @@ class Server {
         common::Json arguments;
         CallContext context;
         std::shared_ptr<Responder> responder;
+    };
+    struct RunningCall {
+        rpc::RequestId id;
+        std::string id_key;
+        std::shared_ptr<Responder> responder;
+        std::chrono::steady_clock::time_point sent_at;
+        bool cancelled = false;
     };
 
     // `text` is the message's own text, from which its id is echoed exactly.
@@ -92,6 +114,7 @@ class Server {
                                             const std::shared_ptr<Responder>& responder);
     void cancel(const rpc::RequestId& request_id);
     void run_calls();
+    void answer_overdue_calls(std::unique_lock<std::mutex>& lock);
 
     ServerOptions options_;
     HelperLink& helper_;
@@ -104,8 +127,8 @@ class Server {
     std::mutex mutex_;  // guards the members below
     std::condition_variable changed_;
     std::deque<PendingCall> queue_;
-    std::optional<std::string> running_key_;
-    bool running_cancelled_ = false;
+    std::optional<RunningCall> running_;
+    std::uint64_t calls_sent_ = 0;
     bool stopping_ = false;
     std::thread worker_;
 };

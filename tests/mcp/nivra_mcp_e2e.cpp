@@ -4,10 +4,16 @@
 // it received.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/json.h"
 #include "mcp/mcp_process.h"
@@ -45,11 +51,13 @@ Json call_params(const std::string& tool, Json arguments = Json::object()) {
     return {{"name", tool}, {"arguments", std::move(arguments)}};
 }
 
-// One nivra-mcp with a private home, on the real helper or the stand-in.
+// One nivra-mcp with a private home, on the real helper or the stand-in; `settings` are
+// added to its environment.
 class Session {
   public:
-    explicit Session(bool fake_helper = false, std::vector<std::string> options = {})
-        : process_(argv(fake_helper, std::move(options)), environment()) {}
+    explicit Session(bool fake_helper = false, std::vector<std::string> options = {},
+                     std::map<std::string, std::string> settings = {})
+        : process_(argv(fake_helper, std::move(options)), environment(std::move(settings))) {}
 
     McpProcess& process() { return process_; }
     std::string log_path() const { return (scratch_.path() / "helper.log").string(); }
@@ -113,16 +121,31 @@ class Session {
         args.insert(args.end(), options.begin(), options.end());
         return args;
     }
-    std::map<std::string, std::string> environment() const {
-        return {{"KOV_HOME", (scratch_.path() / "home").string()},
-                {"TMPDIR", scratch_.path().string()},
-                {"KOV_SIM_SOCKET", ""},
-                {"FAKE_HELPER_LOG", log_path()},
-                {"FAKE_HELPER_SLOW", "1"}};
+    std::map<std::string, std::string> environment(
+        std::map<std::string, std::string> settings) const {
+        settings.merge(
+            std::map<std::string, std::string>{{"KOV_HOME", (scratch_.path() / "home").string()},
+                                               {"TMPDIR", scratch_.path().string()},
+                                               {"KOV_SIM_SOCKET", ""},
+                                               {"FAKE_HELPER_LOG", log_path()},
+                                               {"FAKE_HELPER_SLOW", "1"}});
+        return settings;
     }
 
     test_support::TempDir scratch_{"nivra-mcp-e2e"};
     McpProcess process_;
+};
+
+// Keeps a process stopped while it lives, so that no failed assertion leaves it stopped.
+class Stopped {
+  public:
+    explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~Stopped() { ::kill(pid_, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+  private:
+    pid_t pid_;
 };
 
 std::string first_text(const Json& result) {
@@ -363,41 +386,158 @@ TEST(McpCancellation, CancelledCallsAreNotAnswered) {
     EXPECT_FALSE(mcp.read(300ms).has_value());
 }
 
-// In MCP the end of the client's input is the end of the session: a call the helper is
-// running is still answered, calls not sent to it yet are dropped.
-TEST(McpClientGone, EndOfInputAnswersTheRunningCallAndDropsTheQueuedOnes) {
+// The sample lines of the README's MCP section, which a user pastes or pipes into nivra-mcp.
+std::vector<std::string> readme_mcp_sample() {
+    std::ifstream readme(std::string(NIVRA_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> sample;
+    bool in_section = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("## ")) {
+            in_section = line == "## Using the helper from an MCP host";
+        } else if (in_section && line.starts_with("    {\"jsonrpc\"")) {
+            sample.push_back(line.substr(4));
+        }
+    }
+    return sample;
+}
+
+// While it lives, this thread and the processes it starts run on one processor only. There
+// the server's thread for calls seldom runs before the end of the input is read, as on a busy
+// machine.
+class OnOneProcessor {
+  public:
+    OnOneProcessor() {
+        ::sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnOneProcessor() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+  private:
+    cpu_set_t saved_;
+};
+
+std::string lines_of(const std::vector<Json>& messages) {
+    std::string lines;
+    for (const Json& message : messages) lines += common::to_json(message) + "\n";
+    return lines;
+}
+
+// In MCP the end of the client's input is the end of the session, but the client still reads
+// the answers to what it sent: piped requests are all answered.
+TEST(McpClientGone, TheReadmeSamplePipedIsAnsweredInFull) {
+    const std::vector<std::string> sample = readme_mcp_sample();
+    ASSERT_EQ(sample.size(), 2u) << "the README's MCP section has changed";
+    std::string piped;
+    for (const std::string& line : sample) piped += line + "\n";
+    // The call reaches the server just before the end of its input, and a few runs make sure
+    // that it is not answered by chance.
+    OnOneProcessor one_processor;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        Session session;
+        McpProcess& mcp = session.process();
+        mcp.write_raw(piped);
+        mcp.close_input();
+        Json initialized = session.next();
+        EXPECT_EQ(initialized["id"], 1);
+        EXPECT_EQ(initialized["result"]["serverInfo"]["name"], "nivra-mcp") << initialized;
+        Json state = session.next();
+        EXPECT_EQ(state["id"], 2);
+        ASSERT_TRUE(state["result"].is_object()) << state;
+        EXPECT_FALSE(state["result"].contains("isError")) << state;
+        EXPECT_EQ(parse(first_text(state["result"]))["app"]["name"], "Settings");
+        EXPECT_EQ(mcp.wait_for_exit(10s), 0);
+    }
+}
+
+TEST(McpClientGone, EndOfInputAnswersEveryCallReadBeforeItInOrder) {
     Session session(true);
     session.initialize();
     McpProcess& mcp = session.process();
-    mcp.send(request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})));  // 1 s
-    mcp.send(request(2, "tools/call", call_params("computer_click", {{"app", "A"}})));
-    ASSERT_TRUE(session.helper_received(1));  // the scroll is running, the click queued
+    const Json batch =
+        Json::array({request(3, "tools/call", call_params("computer_list_apps")),
+                     request(4, "tools/call", call_params("computer_get_state", {{"app", "B"}}))});
+    mcp.write_raw(lines_of({
+        request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})),  // 1 s
+        request(2, "tools/call", call_params("computer_click", {{"app", "A"}})),
+        batch,
+        {{"jsonrpc", "2.0"}, {"method", "notifications/whatever"}},
+        request(5, "tools/call", call_params("computer_click", {{"app", "C"}})),
+    }));
+    ASSERT_TRUE(session.helper_received(1));  // the scroll is running, the others queued
     mcp.close_input();
     EXPECT_EQ(session.next()["id"], 1);
-    EXPECT_FALSE(mcp.read(500ms).has_value());
+    EXPECT_EQ(session.next()["id"], 2);
+    Json answered = session.next();
+    ASSERT_TRUE(answered.is_array()) << answered;
+    ASSERT_EQ(answered.size(), 2u) << answered;
+    EXPECT_EQ(answered[0]["id"], 3);
+    EXPECT_EQ(answered[1]["id"], 4);
+    Json last = session.next();
+    EXPECT_EQ(last["id"], 5);
+    EXPECT_EQ(parse(first_text(last["result"]))["done"], "fake") << last;
+    EXPECT_FALSE(mcp.read(300ms).has_value());
     EXPECT_EQ(mcp.wait_for_exit(5s), 0);
-    ASSERT_EQ(session.helper_requests().size(), 1u);
-    EXPECT_EQ(session.helper_requests()[0]["tool"], "computer_scroll");
+    auto requests = session.helper_requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0]["tool"], "computer_scroll");
+    EXPECT_EQ(requests[1]["tool"], "computer_click");
+    EXPECT_EQ(requests[2]["op"], "list_apps");
+    EXPECT_EQ(requests[3]["args"]["app"], "B");
+    EXPECT_EQ(requests[4]["args"]["app"], "C");
 }
 
-TEST(McpClientGone, EndOfInputDuringALongCallEndsTheServerWithoutWaitingForIt) {
-    Session session(true);
+// A call still running when the longest a call may take has passed since it was sent (here
+// shortened to 1.5 s) is answered as one whose outcome is unknown, the calls behind it as not
+// sent, and the server ends without waiting for the helper any longer.
+TEST(McpClientGone, ACallThatOutlastsTheLongestCallIsAnsweredAsUnknown) {
+    constexpr auto kLongestCall = 1500ms;
+    Session session(true, {}, {{"NIVRA_MCP_TEST_LONGEST_CALL_MS", "1500"}});
     session.initialize();
     McpProcess& mcp = session.process();
     mcp.send(request(1, "tools/call", call_params("computer_get_state", {{"app", "A"}})));
     session.next();  // the child is running
     const pid_t helper = mcp_test::children_of(mcp.pid()).at(0);
-    // The stand-in takes a second over a scroll; stopped, it takes as long as we like, longer
-    // than the server's grace.
-    mcp.send(request(2, "tools/call", call_params("computer_scroll", {{"app", "A"}})));
+    mcp.write_raw(lines_of({
+        Json::array({request(2, "tools/call", call_params("computer_scroll", {{"app", "A"}})),
+                     request(3, "tools/call", call_params("computer_click", {{"app", "A"}}))}),
+        request(4, "tools/call", call_params("computer_click", {{"app", "B"}})),
+    }));
     ASSERT_TRUE(session.helper_received(2));  // the scroll is running in the child
-    ::kill(helper, SIGSTOP);
+    // Stopped, the stand-in takes as long over the scroll as we like.
+    std::optional<Stopped> stopped(helper);
     const auto start = std::chrono::steady_clock::now();
     mcp.close_input();
-    auto status = mcp.wait_for_exit(6s);
-    EXPECT_EQ(status, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
-    ::kill(helper, SIGCONT);  // it finishes the scroll, finds its input closed and ends
+    EXPECT_FALSE(mcp.read(kLongestCall / 2).has_value()) << "answered before its time was up";
+    Json batch = session.next(5s);
+    ASSERT_TRUE(batch.is_array()) << batch;
+    ASSERT_EQ(batch.size(), 2u) << batch;
+    EXPECT_EQ(batch[0]["id"], 2);
+    EXPECT_EQ(batch[0]["result"]["isError"], true);
+    EXPECT_NE(first_text(batch[0]["result"]).find("whether it took effect is unknown"),
+              std::string::npos)
+        << batch[0];
+    EXPECT_EQ(batch[1]["id"], 3);
+    EXPECT_EQ(batch[1]["result"]["isError"], true);
+    EXPECT_TRUE(first_text(batch[1]["result"]).starts_with("the call was not sent")) << batch[1];
+    Json after = session.next();
+    EXPECT_EQ(after["id"], 4);
+    EXPECT_TRUE(first_text(after["result"]).starts_with("the call was not sent")) << after;
+    EXPECT_EQ(mcp.wait_for_exit(5s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLongestCall + 1500ms);
+    stopped.reset();  // it finishes the scroll, finds its input closed and ends
+    mcp_test::wait_until_ended(helper);
+    EXPECT_EQ(session.helper_requests().size(), 2u);  // the clicks never reached it
 }
 
 TEST(McpClientGone, AClosedOutputEndsTheServer) {
@@ -407,6 +547,25 @@ TEST(McpClientGone, AClosedOutputEndsTheServer) {
     mcp.close_output();
     mcp.send(request(1, "ping"));  // its answer cannot be written
     EXPECT_EQ(mcp.wait_for_exit(5s), 0);
+}
+
+// No one reads the answers any more, so the calls not yet sent are never run.
+TEST(McpClientGone, AClosedOutputDropsTheCallsNotYetSent) {
+    Session session(true);
+    session.initialize();
+    McpProcess& mcp = session.process();
+    mcp.send(request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})));
+    mcp.send(request(2, "tools/call", call_params("computer_click", {{"app", "A"}})));
+    ASSERT_TRUE(session.helper_received(1));
+    const pid_t helper = mcp_test::children_of(mcp.pid()).at(0);
+    std::optional<Stopped> stopped(helper);  // the click stays queued behind the scroll
+    mcp.close_output();
+    mcp.send(request(3, "ping"));  // its answer cannot be written
+    EXPECT_EQ(mcp.wait_for_exit(5s), 0);
+    stopped.reset();
+    mcp_test::wait_until_ended(helper);
+    ASSERT_EQ(session.helper_requests().size(), 1u);
+    EXPECT_EQ(session.helper_requests()[0]["tool"], "computer_scroll");
 }
 
 }  // namespace
