@@ -275,8 +275,13 @@ void Server::run_calls() {
         auto answer = helper_.call([&](const std::string& tag) {
             return helper_request(*call.tool, call.arguments, call.context, tag);
         });
-        std::string result = answer ? call_tool_result(answer->line, answer->tag)
-                                    : call_tool_error(answer.error().render());
+        std::string line = rpc::result_line(call.id, [&](std::string& out) {
+            if (answer) {
+                append_call_tool_result(out, answer->line, answer->tag);
+            } else {
+                out += call_tool_error(answer.error().render());
+            }
+        });
         bool cancelled;
         {
             std::lock_guard lock(mutex_);
@@ -284,7 +289,7 @@ void Server::run_calls() {
             running_key_.reset();
         }
         changed_.notify_all();
-        if (!cancelled) call.responder->send(rpc::result_line(call.id, result));
+        if (!cancelled) call.responder->send(std::move(line));
     }
 }
 

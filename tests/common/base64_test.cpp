@@ -72,9 +72,8 @@ TEST(Base64, EveryLengthUpTo64MatchesTheDefinition) {
     std::mt19937 random(64);
     for (std::size_t length = 0; length <= 64; ++length) {
         SCOPED_TRACE(length);
-        for (const std::string& bytes :
-             {random_bytes(length, random), std::string(length, '\xFF'),
-              std::string(length, '\0')}) {
+        for (const std::string& bytes : {random_bytes(length, random), std::string(length, '\xFF'),
+                                         std::string(length, '\0')}) {
             const std::string expected = reference_encode(bytes);
             EXPECT_EQ(encode(bytes), expected);
             EXPECT_EQ(common::base64_encode(std::string_view(bytes)), expected);
