@@ -29,29 +29,31 @@ constexpr std::array<bool, 256> kStringStop = [] {
     return table;
 }();
 
+// Sixteen bytes as one value, held in the target's vector registers where it has them (SSE2,
+// NEON) and in plain words elsewhere.
+using Bytes16 [[gnu::vector_size(16)]] = unsigned char;
+
 // Offset of the first byte in `text` from `from` on that needs attention inside a string
-// (a quote, a backslash or a control character), or `text.size()`. Scans eight bytes at a
-// time: string content is the bulk of every request and response.
+// (a quote, a backslash or a control character), or `text.size()`. Scans 32 bytes at a
+// time: string content, a picture's Base64 text above all, is the bulk of every request and
+// response.
 std::size_t find_string_stop(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     // Most strings (keys, identifiers) are short: look at the first bytes one by one.
     const std::size_t head_end = std::min(text.size(), from + 16);
     std::size_t i = from;
     for (; i < head_end; ++i) {
         if (kStringStop[static_cast<unsigned char>(text[i])]) return i;
     }
-    while (i + 8 <= text.size()) {
-        std::uint64_t word;
-        __builtin_memcpy(&word, text.data() + i, 8);
-        // A control character is a byte below 0x20: only those have their top three bits
-        // clear.
-        std::uint64_t control = has_zero(word & 0xE0E0E0E0E0E0E0E0ULL);
-        std::uint64_t quote = has_zero(word ^ (kOnes * '"'));
-        std::uint64_t backslash = has_zero(word ^ (kOnes * '\\'));
-        if (control | quote | backslash) break;
-        i += 8;
+    while (i + 32 <= text.size()) {
+        Bytes16 low, high;
+        __builtin_memcpy(&low, text.data() + i, 16);
+        __builtin_memcpy(&high, text.data() + i + 16, 16);
+        const auto stops = (low < 0x20) | (low == '"') | (low == '\\') | (high < 0x20) |
+                           (high == '"') | (high == '\\');
+        std::uint64_t words[2];
+        __builtin_memcpy(words, &stops, sizeof words);
+        if (words[0] | words[1]) break;  // the loop below finds which byte
+        i += 32;
     }
     while (i < text.size() && !kStringStop[static_cast<unsigned char>(text[i])]) ++i;
     return i;
@@ -88,6 +90,17 @@ constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 
 bool u64_would_overflow(std::uint64_t value, unsigned digit) {
     return value > kU64Max / 10 || (value == kU64Max / 10 && digit > kU64Max % 10);
+}
+
+// Where the content of a string goes when only its validity counts: a large string read
+// without building a value is never copied.
+struct DiscardedText {
+    void append(std::string_view) {}
+    void push_back(char) {}
+};
+void append_scalar(DiscardedText&, std::uint32_t) {}
+void append_scalar(std::string& out, std::uint32_t scalar) {
+    append_utf8(out, scalar);
 }
 
 int hex_value(unsigned char c) {
@@ -131,6 +144,20 @@ class Reader {
             return std::unexpected(std::move(error_));
         }
         return index;
+    }
+
+    std::expected<JsonTextTree, JsonSyntaxError> index_tree_document() {
+        JsonTextTree tree;
+        tree.nodes.reserve(16);
+        tree_ = &tree.nodes;
+        const bool ok = read_node(0, {});
+        tree_ = nullptr;
+        if (!ok) return std::unexpected(std::move(error_));
+        if (skip_whitespace()) {
+            peek_error("trailing characters");
+            return std::unexpected(std::move(error_));
+        }
+        return tree;
     }
 
     std::expected<JsonArrayIndex, JsonSyntaxError> index_array_document() {
@@ -223,8 +250,8 @@ class Reader {
             case '"':
                 ++pos_;
                 if (!out) {
-                    scratch_.clear();
-                    return read_string(scratch_);
+                    DiscardedText discarded;
+                    return read_string(discarded);
                 }
                 *out = Json::string_t();
                 return read_string(out->get_ref<Json::string_t&>());
@@ -239,6 +266,19 @@ class Reader {
             default:
                 return peek_error("expected value");
         }
+    }
+
+    // Checks one value and records it, then what it holds, in `tree_`.
+    bool read_node(int depth, std::string key) {
+        const std::size_t node = tree_->size();
+        tree_->push_back({{}, std::move(key), 1});
+        skip_whitespace();
+        const std::size_t start = pos_;
+        if (!read_value(nullptr, depth)) return false;
+        JsonTextTree::Node& read = (*tree_)[node];
+        read.text = text_.substr(start, pos_ - start);
+        read.size = tree_->size() - node;
+        return true;
     }
 
     bool read_ident(std::string_view rest) {
@@ -277,6 +317,10 @@ class Reader {
                 std::size_t item_start = pos_;
                 if (!read_value(nullptr, depth)) return false;
                 index->push_back(text_.substr(item_start, pos_ - item_start));
+                continue;
+            }
+            if (tree_) {
+                if (!read_node(depth, {})) return false;
                 continue;
             }
             Json* item = nullptr;
@@ -324,6 +368,10 @@ class Reader {
                 index->members.emplace_back(key, text_.substr(value_start, pos_ - value_start));
                 continue;
             }
+            if (tree_) {
+                if (!read_node(depth, std::move(key))) return false;
+                continue;
+            }
             Json value;
             if (!read_value(members ? &value : nullptr, depth)) return false;
             // Keys usually arrive in order; hinting at the end makes that case cheap.
@@ -332,8 +380,10 @@ class Reader {
         }
     }
 
-    // Reads string content after the opening quote, through the closing quote.
-    bool read_string(std::string& out) {
+    // Reads string content after the opening quote, through the closing quote, into a
+    // std::string or a DiscardedText.
+    template <typename Text>
+    bool read_string(Text& out) {
         std::size_t start = pos_;
         for (;;) {
             pos_ = find_string_stop(text_, pos_);
@@ -356,7 +406,8 @@ class Reader {
         }
     }
 
-    bool append_checked(std::string& out, std::size_t from, std::size_t to) {
+    template <typename Text>
+    bool append_checked(Text& out, std::size_t from, std::size_t to) {
         std::string_view run = text_.substr(from, to - from);
         if (check_utf8_) {
             std::size_t bad = first_invalid_utf8(run);
@@ -387,7 +438,8 @@ class Reader {
         return true;
     }
 
-    bool read_escape(std::string& out) {
+    template <typename Text>
+    bool read_escape(Text& out) {
         unsigned char c = 0;
         if (!next_or_eof(c)) return false;
         switch (c) {
@@ -425,7 +477,7 @@ class Reader {
         if (first >= 0xDC00 && first <= 0xDFFF)
             return error("lone leading surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) {
-            append_utf8(out, first);
+            append_scalar(out, first);
             return true;
         }
         if (!next_or_eof(c)) return false;
@@ -436,7 +488,7 @@ class Reader {
         if (!read_hex4(second)) return false;
         if (second < 0xDC00 || second > 0xDFFF)
             return error("lone leading surrogate in hex escape");
-        append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
+        append_scalar(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
         return true;
     }
 
@@ -607,7 +659,7 @@ class Reader {
     bool check_utf8_;
     std::size_t pos_ = 0;
     JsonSyntaxError error_;
-    std::string scratch_;  // string content read without building a value
+    std::vector<JsonTextTree::Node>* tree_ = nullptr;  // set while `index_tree_document` runs
 };
 
 }  // namespace
@@ -626,6 +678,29 @@ std::expected<JsonObjectIndex, JsonSyntaxError> index_json_object(std::string_vi
 
 std::expected<JsonArrayIndex, JsonSyntaxError> index_json_array(std::string_view text) {
     return Reader(text, false).index_array_document();
+}
+
+std::expected<JsonTextTree, JsonSyntaxError> index_json_tree(std::string_view text) {
+    return Reader(text, false).index_tree_document();
+}
+
+std::vector<const JsonTextTree::Node*> JsonTextTree::children(const Node& node) const {
+    std::vector<const Node*> out;
+    if (!node.is_array() && !node.is_object()) return out;
+    const Node* end = &node + node.size;
+    for (const Node* child = &node + 1; child < end; child += child->size) out.push_back(child);
+    return out;
+}
+
+const JsonTextTree::Node* JsonTextTree::member(const Node& object, std::string_view key) const {
+    // Duplicate keys: the last one counts, as in a parsed value.
+    const Node* found = nullptr;
+    if (!object.is_object()) return found;
+    const Node* end = &object + object.size;
+    for (const Node* child = &object + 1; child < end; child += child->size) {
+        if (child->key == key) found = child;
+    }
+    return found;
 }
 
 const std::string_view* JsonObjectIndex::find(std::string_view key) const {

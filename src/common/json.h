@@ -67,6 +67,34 @@ struct JsonArrayIndex {
 // REQUIRES: valid UTF-8. The index's spans point into `text`.
 std::expected<JsonArrayIndex, JsonSyntaxError> index_json_array(std::string_view text);
 
+// A JSON text checked as `parse_json` checks it, with the raw text of every value in it,
+// nested. Nothing else is built, so a caller that copies parts of a large document into
+// another reads it once: each value text parses with `parse_json` without error.
+struct JsonTextTree {
+    struct Node {
+        std::string_view text;  // the value's raw text
+        std::string key;        // the key of an object's member, decoded; else empty
+        std::size_t size = 1;   // this node and the nodes inside it, which follow it
+
+        bool is_object() const { return text.front() == '{'; }
+        bool is_array() const { return text.front() == '['; }
+        bool is_string() const { return text.front() == '"'; }
+    };
+
+    // In text order, each value before what it holds; the first is the whole text's value.
+    std::vector<Node> nodes;
+
+    const Node& root() const { return nodes.front(); }
+    // The items of an array or the members of an object, in text order; none for the rest.
+    std::vector<const Node*> children(const Node& node) const;
+    // The last member named `key` of an object, as a parsed value keeps it; null when there
+    // is none or `object` is not an object.
+    const Node* member(const Node& object, std::string_view key) const;
+};
+
+// REQUIRES: valid UTF-8. The tree's spans point into `text`.
+std::expected<JsonTextTree, JsonSyntaxError> index_json_tree(std::string_view text);
+
 // Appends the compact text of `value` to `out`.
 void write_json(std::string& out, const Json& value);
 std::string to_json(const Json& value);

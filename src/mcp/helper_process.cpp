@@ -1,5 +1,6 @@
 #include "mcp/helper_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <utility>
@@ -11,6 +12,8 @@ namespace {
 // How long a child whose input was closed gets to exit by itself. An idle helper exits at
 // once; one still inside an operation finishes it first, which this bounds.
 constexpr auto kExitGrace = std::chrono::seconds(2);
+
+constexpr int kAnswerRoom = 1 << 20;
 
 }  // namespace
 
@@ -25,7 +28,12 @@ common::Result<HelperProcess> HelperProcess::start(const std::string& program,
 }
 
 HelperProcess::HelperProcess(common::ChildProcess child)
-    : child_(std::move(child)), reader_(child_.standard_output().get(), false) {}
+    : child_(std::move(child)), reader_(child_.standard_output().get(), false) {
+    // Room for a whole answer with a screenshot (about 120 KB) at once, so that the child
+    // writes it in one go and this end reads it without waiting for each piece. A system that
+    // refuses keeps the usual size, which only costs more wake-ups.
+    ::fcntl(child_.standard_output().get(), F_SETPIPE_SZ, kAnswerRoom);
+}
 
 HelperProcess::HelperProcess(HelperProcess&& other) noexcept = default;
 

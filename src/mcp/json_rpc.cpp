@@ -68,10 +68,14 @@ Message classify(Json value, std::string_view text) {
 }
 
 std::string result_line(const RequestId& id, std::string_view result_json) {
+    return result_line(id, [&](std::string& line) { line += result_json; });
+}
+
+std::string result_line(const RequestId& id, const ResultWriter& append_result) {
     std::string line = "{\"id\":";
     line += id.text;
     line += ",\"jsonrpc\":\"2.0\",\"result\":";
-    line += result_json;
+    append_result(line);
     line += '}';
     return line;
 }

@@ -6,6 +6,7 @@
 // rewrite a string's escapes), and JSON-RPC wants the response id to equal the request's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,10 @@ std::string_view member_text(std::string_view text, std::string_view key);
 
 // {"id": id, "jsonrpc": "2.0", "result": result} with `result_json` written as it is.
 std::string result_line(const RequestId& id, std::string_view result_json);
+// The same with the result's JSON text appended to the line by `append_result`, so that a
+// large result is written once, in its place.
+using ResultWriter = std::function<void(std::string& line)>;
+std::string result_line(const RequestId& id, const ResultWriter& append_result);
 // {"error": {"code": code, "message": message}, "id": id, "jsonrpc": "2.0"}
 std::string error_line(const RequestId& id, int code, std::string_view message);
 

@@ -44,10 +44,13 @@ LineReader::Outcome LineReader::next(std::string& line,
             if (ready == 0) return Outcome::timed_out;
         }
         constexpr std::size_t kChunk = 1 << 16;
+        // Straight into the buffer's spare room: a large answer is not zero-filled first.
+        ssize_t got = 0;
         const std::size_t had = buffer_.size();
-        buffer_.resize(had + kChunk);
-        ssize_t got = ::read(fd_, buffer_.data() + had, kChunk);
-        buffer_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        buffer_.resize_and_overwrite(had + kChunk, [&](char* bytes, std::size_t) {
+            got = ::read(fd_, bytes + had, kChunk);
+            return had + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+        });
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) ended_ = true;
     }

@@ -280,15 +280,20 @@ void Server::run_calls() {
         auto answer = helper_.call([&](const std::string& tag) {
             return helper_request(*call.tool, call.arguments, call.context, tag);
         });
-        std::string result = answer ? call_tool_result(answer->line, answer->tag)
-                                    : call_tool_error(answer.error().render());
+        std::string line = rpc::result_line(call.id, [&](std::string& out) {
+            if (answer) {
+                append_call_tool_result(out, answer->line, answer->tag);
+            } else {
+                out += call_tool_error(answer.error().render());
+            }
+        });
         std::optional<RunningCall> done;  // none when finish answered the call already
         {
             std::lock_guard lock(mutex_);
             done = std::exchange(running_, std::nullopt);
         }
         changed_.notify_all();
-        if (done && !done->cancelled) done->responder->send(rpc::result_line(done->id, result));
+        if (done && !done->cancelled) done->responder->send(std::move(line));
     }
 }
 

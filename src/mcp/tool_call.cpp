@@ -12,6 +12,8 @@ namespace mcp {
 namespace {
 
 using common::Json;
+using common::JsonTextTree;
+using Node = JsonTextTree::Node;
 
 void untag_state_id(Json& arguments, const std::string& tag) {
     if (!arguments.is_object()) return;
@@ -27,58 +29,67 @@ void append_text_item(std::string& out, std::string_view json_string_literal) {
     out += ",\"type\":\"text\"}";
 }
 
+// Appends a string literal of a checked text as the writer would write its value. One without
+// a backslash holds no escape, so no quote or control character either: it is that already,
+// and a picture's Base64 text is copied once, as it is.
+void append_string_literal(std::string& out, std::string_view literal) {
+    if (literal.find('\\') == std::string_view::npos) {
+        out += literal;
+        return;
+    }
+    common::write_json_string(out, common::parse_json(literal)->get_ref<const std::string&>());
+}
+
 // The image items for the "images" member of a state: [{"data": ..., "mime_type": ...}].
-void append_image_items(std::string& out, std::string_view images_text) {
-    auto images = common::parse_json(images_text);
-    if (!images || !images->is_array()) return;
-    for (const Json& image : *images) {
-        if (!image.is_object()) continue;
-        auto data = image.find("data");
-        auto mime_type = image.find("mime_type");
-        if (data == image.end() || !data->is_string()) continue;
+void append_image_items(std::string& out, const JsonTextTree& answer, const Node& images) {
+    if (!images.is_array()) return;
+    for (const Node* image : answer.children(images)) {
+        const Node* data = answer.member(*image, "data");
+        const Node* mime_type = answer.member(*image, "mime_type");
+        if (data == nullptr || !data->is_string()) continue;
         out += ",{\"data\":";
-        common::write_json_string(out, data->get_ref<const std::string&>());
+        append_string_literal(out, data->text);
         out += ",\"mimeType\":";
-        common::write_json_string(out, mime_type != image.end() && mime_type->is_string()
-                                           ? mime_type->get_ref<const std::string&>()
-                                           : std::string("image/jpeg"));
+        append_string_literal(out, mime_type != nullptr && mime_type->is_string()
+                                       ? mime_type->text
+                                       : std::string_view("\"image/jpeg\""));
         out += ",\"type\":\"image\"}";
     }
 }
 
 // The content items of a successful result: the result as JSON text, a state's tree and
 // pictures apart.
-void append_result_items(std::string& out, std::string_view result_text, std::string_view tag) {
-    auto members = common::index_json_object(result_text);
-    if (!members || !members->is_object) {
+void append_result_items(std::string& out, const JsonTextTree& answer, const Node* result,
+                         std::string_view tag) {
+    if (result == nullptr || !result->is_object()) {
         std::string text;
-        common::write_json_string(text, result_text);
+        common::write_json_string(text, result != nullptr ? result->text : "null");
         append_text_item(out, text);
         return;
     }
     std::string summary = "{";
-    std::string_view tree, images;
-    for (const auto& [key, value] : members->members) {
+    std::string_view tree;
+    const Node* images = nullptr;
+    for (const Node* member : answer.children(*result)) {
+        const std::string& key = member->key;
         if (key == "tree") {
-            tree = value;
+            tree = member->text;
             continue;
         }
         if (key == "images") {
-            images = value;
+            images = member;
             continue;
         }
         if (summary.size() > 1) summary += ',';
         common::write_json_string(summary, key);
         summary += ':';
-        if (key == "state_id") {
-            auto id = common::parse_json(value);
-            if (id && id->is_string()) {
-                common::write_json_string(summary,
-                                          tagged_state_id(id->get_ref<const std::string&>(), tag));
-                continue;
-            }
+        if (key == "state_id" && member->is_string()) {
+            auto id = common::parse_json(member->text);
+            common::write_json_string(summary,
+                                      tagged_state_id(id->get_ref<const std::string&>(), tag));
+            continue;
         }
-        summary += value;
+        summary += member->text;
     }
     summary += '}';
     std::string text;
@@ -88,7 +99,7 @@ void append_result_items(std::string& out, std::string_view result_text, std::st
         out += ',';
         append_text_item(out, tree);
     }
-    if (!images.empty()) append_image_items(out, images);
+    if (images != nullptr) append_image_items(out, answer, *images);
 }
 
 }  // namespace
@@ -114,29 +125,37 @@ Json helper_request(const ToolSpec& tool, const Json& arguments, const CallConte
     return request;
 }
 
-std::string call_tool_result(std::string_view answer_line, std::string_view tag) {
+void append_call_tool_result(std::string& out, std::string_view answer_line, std::string_view tag) {
     // The helper writes UTF-8; a line cut short by its end might not be.
     auto answer = common::is_valid_utf8(answer_line)
-                      ? common::index_json_object(answer_line)
+                      ? common::index_json_tree(answer_line)
                       : std::unexpected(common::JsonSyntaxError{"not UTF-8"});
-    if (!answer || !answer->is_object) {
-        return call_tool_error("the helper answered with a line that is not a JSON object");
+    if (!answer || !answer->root().is_object()) {
+        out += call_tool_error("the helper answered with a line that is not a JSON object");
+        return;
     }
-    const std::string_view* ok = answer->find("ok");
-    if (ok == nullptr || *ok != "true") {
-        const std::string_view* error = answer->find("error");
-        if (error == nullptr || !error->starts_with('"')) {
-            return call_tool_error("the helper refused the call without a message");
+    const Node* ok = answer->member(answer->root(), "ok");
+    if (ok == nullptr || ok->text != "true") {
+        const Node* error = answer->member(answer->root(), "error");
+        if (error == nullptr || !error->is_string()) {
+            out += call_tool_error("the helper refused the call without a message");
+            return;
         }
-        std::string out = "{\"content\":[";
-        append_text_item(out, *error);
+        out += "{\"content\":[";
+        append_text_item(out, error->text);
         out += "],\"isError\":true}";
-        return out;
+        return;
     }
-    const std::string_view* result = answer->find("result");
-    std::string out = "{\"content\":[";
-    append_result_items(out, result != nullptr ? *result : std::string_view("null"), tag);
+    // The result is about as long as the answer: one allocation for a picture's text.
+    out.reserve(out.size() + answer_line.size() + 1024);
+    out += "{\"content\":[";
+    append_result_items(out, *answer, answer->member(answer->root(), "result"), tag);
     out += "]}";
+}
+
+std::string call_tool_result(std::string_view answer_line, std::string_view tag) {
+    std::string out;
+    append_call_tool_result(out, answer_line, tag);
     return out;
 }
 

@@ -31,8 +31,11 @@ common::Json helper_request(const ToolSpec& tool, const common::Json& arguments,
                             const CallContext& context, const std::string& tag);
 
 // The CallToolResult (compact JSON text) for the helper's answer line, written by the child
-// tagged `tag`.
+// tagged `tag`. The answer is read once, and a picture's Base64 text is copied into the
+// result once, as it is.
 std::string call_tool_result(std::string_view answer_line, std::string_view tag);
+// The same, appended to `out`.
+void append_call_tool_result(std::string& out, std::string_view answer_line, std::string_view tag);
 
 // A CallToolResult with isError true and `message` as its text.
 std::string call_tool_error(std::string_view message);

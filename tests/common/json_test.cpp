@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/shortest_decimal.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -153,6 +154,101 @@ TEST(JsonIndex, KeepsTheTextOfEachTopLevelValue) {
               "trailing characters at line 1 column 5");
     EXPECT_EQ(common::index_json_array(nested(128, '[')).error().render(),
               "recursion limit exceeded at line 1 column 128");
+}
+
+// The tree hands out every value's own text, nested, each before what it holds, after
+// checking the whole text exactly as the reader does.
+TEST(JsonTextTree, KeepsTheTextOfEveryValueNested) {
+    const std::string_view text = R"( {"a" : [1, {"b":"x\"y"}], "\u0061":{"c":null}, "s":"t"} )";
+    auto tree = common::index_json_tree(text);
+    ASSERT_TRUE(tree);
+    using Node = std::pair<std::string, std::string_view>;
+    std::vector<Node> nodes;
+    for (const auto& node : tree->nodes) nodes.emplace_back(node.key, node.text);
+    EXPECT_EQ(nodes, (std::vector<Node>{{"", common::trim(text)},
+                                        {"a", R"([1, {"b":"x\"y"}])"},
+                                        {"", "1"},
+                                        {"", R"({"b":"x\"y"})"},
+                                        {"b", R"("x\"y")"},
+                                        {"a", R"({"c":null})"},
+                                        {"c", "null"},
+                                        {"s", R"("t")"}}));
+
+    const auto& root = tree->root();
+    std::vector<std::string_view> members;
+    for (const auto* member : tree->children(root)) members.push_back(member->text);
+    EXPECT_EQ(members,
+              (std::vector<std::string_view>{R"([1, {"b":"x\"y"}])", R"({"c":null})", R"("t")"}));
+    ASSERT_NE(tree->member(root, "a"), nullptr);
+    EXPECT_EQ(tree->member(root, "a")->text, R"({"c":null})");  // the last of a repeated key
+    EXPECT_EQ(tree->member(root, "b"), nullptr);                // not a member of this object
+    const auto* array = tree->children(root).front();
+    EXPECT_EQ(tree->children(*array).size(), 2u);
+    EXPECT_EQ(tree->member(*array, "b"), nullptr);  // an array has no members
+    EXPECT_TRUE(tree->children(*tree->member(root, "s")).empty());
+
+    ASSERT_TRUE(common::index_json_tree(" 7 "));
+    EXPECT_EQ(common::index_json_tree(" 7 ")->nodes.size(), 1u);
+    EXPECT_EQ(common::index_json_tree(" 7 ")->root().text, "7");
+}
+
+// What is checked without building a value (the tree, the indexes) fails as the reader
+// fails, at the same place, however deep.
+TEST(JsonTextTree, RefusesWhatTheReaderRefusesAtTheSamePlace) {
+    const std::string values[] = {
+        std::string("\"a\0b\"", 5),
+        "\"\\u12\"",
+        "\"\\x\"",
+        "\"\\ud800x\"",
+        "\"\\udc00\"",
+        "\"abc",
+        "[1,]",
+        "{\"a\" 1}",
+        "{1:2}",
+        "1.",
+        "tru",
+        "01",
+        "1e400",
+        nested(128, '['),
+        "\"\\ud83d\\ude00 caf\\u00e9 \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",  // and what it accepts
+    };
+    for (const std::string& value : values) {
+        for (const std::string& text :
+             {value, "{\"k\":[" + value + "]}", "[{\"k\":" + value + "}]"}) {
+            SCOPED_TRACE(text);
+            auto tree = common::index_json_tree(text);
+            EXPECT_EQ(tree ? "ok" : tree.error().render(),
+                      parse_json(text) ? "ok" : parse_json(text).error().render());
+            auto object = common::index_json_object(text);
+            EXPECT_EQ(object ? "ok" : object.error().render(),
+                      parse_json(text) ? "ok" : parse_json(text).error().render());
+        }
+    }
+}
+
+// Long string content is scanned in blocks: a quote, a backslash or a control character at
+// any place of a block ends the run there, and every other byte (DEL, UTF-8) does not.
+TEST(JsonReader, FindsEveryStopInLongStrings) {
+    for (std::size_t at = 0; at < 100; ++at) {
+        SCOPED_TRACE(at);
+        const std::string before(at, 'a'), after(70, 'b');
+        auto strings = parse_json("[\"" + before + "\",\"" + after + "\"]");
+        ASSERT_TRUE(strings);
+        EXPECT_EQ(*strings, Json::array({before, after}));
+        EXPECT_EQ(error_of("\"" + before + "\"" + after),
+                  "trailing characters at line 1 column " + std::to_string(at + 3));
+        auto escaped = parse_json("\"" + before + "\\n" + after + "\"");
+        ASSERT_TRUE(escaped);
+        EXPECT_EQ(*escaped, before + "\n" + after);
+        EXPECT_EQ(error_of("\"" + before + "\x1f" + after + "\""),
+                  "control character (\\u0000-\\u001F) found while parsing a string at line 1 "
+                  "column " +
+                      std::to_string(at + 2));
+        const std::string plain = before + "\x7f\xC3\xA9\xE2\x82\xAC~ " + after;
+        auto read = parse_json("\"" + plain + "\"");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, plain);
+    }
 }
 
 TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
 #include "common/json.h"
 #include "mcp/state_id_tag.h"
 
@@ -125,6 +129,60 @@ TEST(CallToolResult, AStateIsSummaryTreeAndPicture) {
                         R"("truncated":false,"window":{"id":7,"title":"W"}})"},
                {"text", "window \"W\" [1]\n  button [2]\n"},
                {"image", "image/jpeg /9j/AA=="}}));
+}
+
+// Each picture is an image item whose data and type are written as the writer writes strings:
+// the helper's own Base64 text as it came, escapes written afresh.
+TEST(CallToolResult, PicturesAreImageItemsWrittenAsTheWriterWritesThem) {
+    struct Case {
+        const char* images;
+        const char* items;
+    } cases[] = {
+        {R"([{"data":"/9j/AA==","mime_type":"image/png"}])",
+         R"(,{"data":"/9j/AA==","mimeType":"image/png","type":"image"})"},
+        {R"([{"data":"\/9j\/AA==","mime_type":"image\/png"}])",
+         R"(,{"data":"/9j/AA==","mimeType":"image/png","type":"image"})"},
+        {R"([{"data":"a\"b\\c\n\u0001\u00e9","mime_type":"x"}])",
+         R"(,{"data":"a\"b\\c\n\u0001)"
+         "\xC3\xA9"
+         R"(","mimeType":"x","type":"image"})"},
+        {R"([{"data":"QUJD"}])", R"(,{"data":"QUJD","mimeType":"image/jpeg","type":"image"})"},
+        {R"([{"data":"QUJD","mime_type":7}])",
+         R"(,{"data":"QUJD","mimeType":"image/jpeg","type":"image"})"},
+        {R"([{"data":"","mime_type":""}])", R"(,{"data":"","mimeType":"","type":"image"})"},
+        {R"( [ { "data" : "QUJD" , "mime_type" : "image/jpeg" } ] )",
+         R"(,{"data":"QUJD","mimeType":"image/jpeg","type":"image"})"},
+        // Items without string data are left out; of a repeated member the last counts.
+        {R"(["QUJD",null,[1],{"data":5},{"mime_type":"a"},)"
+         R"({"data":"RA==","data":"RUY=","mime_type":"a","mime_type":"b"}])",
+         R"(,{"data":"RUY=","mimeType":"b","type":"image"})"},
+        {R"({"data":"QUJD"})", ""},
+        {R"("QUJD")", ""},
+        {"null", ""},
+        {"[]", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer =
+            std::string(R"({"id":1,"ok":true,"result":{"images":)") + c.images + "}}";
+        EXPECT_EQ(mcp::call_tool_result(answer, "t"),
+                  std::string(R"({"content":[{"text":"{}","type":"text"})") + c.items + "]}")
+            << c.images;
+    }
+}
+
+TEST(CallToolResult, AScreenshotsTextArrivesWhole) {
+    std::mt19937 random(121);
+    std::string data;
+    constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 120 * 1024; ++i) data += kLetters[random() % kLetters.size()];
+    const std::string answer = R"({"id":2,"ok":true,"result":{"images":[{"data":")" + data +
+                               R"(","mime_type":"image/jpeg"}],"state_id":"s4","tree":"w"}})";
+    std::string out = "[";
+    mcp::append_call_tool_result(out, answer, "0a1b2c3d");
+    EXPECT_EQ(out, R"([{"content":[{"text":"{\"state_id\":\"s4.0a1b2c3d\"}","type":"text"},)"
+                   R"({"text":"w","type":"text"},{"data":")" +
+                       data + R"(","mimeType":"image/jpeg","type":"image"}]})");
 }
 
 TEST(CallToolResult, OutcomesTheAgentActsOnStayInTheSummary) {
