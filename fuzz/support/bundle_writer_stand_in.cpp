@@ -47,19 +47,34 @@ common::Status write_executable(const std::string& path) {
 
 // The checked forms refuse what the real writer refuses; whatever they let through must land
 // inside the root.
-common::Status write_executable_under(const std::string& root, const std::string& path) {
+common::Status write_executable_under(RootWriter& root, const std::string& path) {
     if (std::optional<std::string> fault = path_leaving_root(path))
-        return common::fail(path + ": " + *fault);
-    require_inside_root(root + path);
+        return common::fail(common::Error(path, *fault));
+    require_inside_root(root.root() + path);
     return {};
 }
 
-common::Status write_bundle_under(const std::string& root, const std::string& bundle_dir,
+common::Status write_bundle_under(RootWriter& root, const std::string& bundle_dir,
                                   const std::vector<std::pair<std::string, std::string>>& info,
                                   const std::string& executable) {
     (void)info;
     TRY(write_executable_under(root, bundle_dir + "/Contents/Info.plist"));
     TRY(write_executable_under(root, executable));
+    return {};
+}
+
+common::Status write_plan(RootWriter& root, const BundlePlan& plan) {
+    common::Status written = plan.dir.empty()
+                                 ? write_executable_under(root, plan.executable)
+                                 : write_bundle_under(root, plan.dir, plan.info, plan.executable);
+    if (!written)
+        return common::fail(written.error().context(plan.where + ": writing the app's files"));
+    return {};
+}
+
+common::Status write_plans(const std::string& root, const std::vector<BundlePlan>& plans) {
+    RootWriter writer(root);
+    for (const BundlePlan& plan : plans) TRY(write_plan(writer, plan));
     return {};
 }
 

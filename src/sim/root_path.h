@@ -39,6 +39,8 @@ class RootWriter {
   public:
     explicit RootWriter(std::string root) : root_(std::move(root)) {}
 
+    const std::string& root() const { return root_; }
+
     common::Status write(std::string_view mac_path, std::string_view bytes, bool executable);
 
   private:
