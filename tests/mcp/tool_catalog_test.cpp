@@ -36,9 +36,9 @@ TEST(ToolCatalog, ListsTheOfferedRowsInTheTablesOrder) {
         EXPECT_EQ(tool["annotations"], tools::annotations(row.mcp->hints));
         ASSERT_LT(i, mcp::tool_catalog().size());
         EXPECT_EQ(mcp::tool_catalog()[i].name, row.name);
-        const mcp::ToolSpec* spec = mcp::find_tool(row.name);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(spec->op, tools::helper_operation(row));
+        const mcp::ToolSpec* listed_tool = mcp::find_tool(row.name);
+        ASSERT_NE(listed_tool, nullptr);
+        EXPECT_EQ(listed_tool->op, tools::helper_operation(row));
         ++i;
     }
     EXPECT_EQ(listed.size(), i);
