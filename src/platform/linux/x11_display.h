@@ -59,6 +59,9 @@ bool x_activate_window(Window window);
 // The size of the screen in pixels; absent without a display.
 std::optional<computer::ffi::Size> x_screen_size();
 
+// The name of this process's overlay panels' windows.
+inline constexpr const char* kPanelWindowName = "nivra overlay";
+
 // Whether this session is a Wayland one (the helper needs X11).
 bool is_wayland_session();
 inline constexpr const char* kWaylandMessage =
