@@ -52,6 +52,13 @@ inline imaging::Image read_drawable(Drawable drawable, int x, int y, int width, 
     XImage* image = XGetImage(x_display(), drawable, x, y, unsigned(width), unsigned(height),
                               AllPlanes, ZPixmap);
     if (!image) return {};
+    // A pixmap's picture carries no visual: its pixels are the screen's default visual's.
+    if (image->red_mask == 0) {
+        const Visual* visual = DefaultVisual(x_display(), DefaultScreen(x_display()));
+        image->red_mask = visual->red_mask;
+        image->green_mask = visual->green_mask;
+        image->blue_mask = visual->blue_mask;
+    }
     imaging::Image out(width, height);
     const int r = mask_shift(image->red_mask), g = mask_shift(image->green_mask),
               b = mask_shift(image->blue_mask);
