@@ -67,13 +67,10 @@ Image read(Drawable drawable, int x, int y, int width, int height) {
 }
 
 std::optional<Area> area_of(Window window, XWindowAttributes& attributes) {
-    if (!XGetWindowAttributes(x_display(), window, &attributes)) return std::nullopt;
-    if (attributes.map_state != IsViewable) return std::nullopt;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(x_display(), window, DefaultRootWindow(x_display()), 0, 0, &x, &y,
-                          &child);
-    return Area{x, y, attributes.width, attributes.height};
+    std::optional<XViewable> viewable = x_viewable(window);
+    if (!viewable) return std::nullopt;
+    attributes = viewable->attributes;
+    return Area{viewable->x, viewable->y, attributes.width, attributes.height};
 }
 
 Channels channels_of(const XWindowAttributes& attributes) {

@@ -44,6 +44,14 @@ struct XWindow {
     double alpha = 1;
 };
 
+// A viewable window's attributes and where its top-left corner is on the root; absent when
+// `window` is not viewable (or gone).
+struct XViewable {
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+};
+std::optional<XViewable> x_viewable(Window window);
+
 // The viewable windows front to back.
 std::vector<XWindow> x_windows();
 
