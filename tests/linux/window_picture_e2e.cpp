@@ -18,6 +18,7 @@
 #include "x11_pictures.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -44,6 +45,12 @@ int element(const std::string& tree, const std::string& start) {
     std::size_t line_end = tree.find('\n', at);
     std::string line = tree.substr(at, line_end - at);
     return std::stoi(line.substr(line.rfind('[') + 1));
+}
+
+bool display_has_composite() {
+    XLock lock;
+    int event = 0, error = 0;
+    return XCompositeQueryExtension(x_display(), &event, &error);
 }
 
 ffi::Rect relative_to(const ffi::Rect& area, const ffi::Rect& window) {
@@ -83,6 +90,7 @@ class WindowPicture : public ::testing::Test {
         Json state = helper_->get_state({{"app", kApp}, {"screenshot", false}}, session_);
         ASSERT_TRUE(state.is_object()) << state.dump().substr(0, 300);
         tree_ = state["tree"].get<std::string>();
+        elements_ = state["elements"].get<int>();
         pid_ = state["app"]["pid"].get<pid_t>();
         std::optional<XWindow> window = app_window();
         ASSERT_TRUE(window.has_value()) << "no window of " << kApp;
@@ -132,6 +140,7 @@ class WindowPicture : public ::testing::Test {
     std::optional<test_support::HelperProcess> helper_{std::in_place, test_support::Environment{}};
     std::string session_ = "picture-" + std::to_string(::getpid());
     std::string tree_;
+    int elements_ = 0;
     pid_t pid_ = 0;
     ffi::Rect original_;
 };
@@ -166,7 +175,9 @@ TEST_F(WindowPicture, OverlayPanelIsNotInTheHelpersScreenshot) {
     EXPECT_LT(test_support::mean_difference(*picture, scale, area, under), kSamePicture);
 }
 
-TEST_F(WindowPicture, CoveredWindowGivesItsOwnContent) {
+TEST_F(WindowPicture, CoveredWindowGivesItsOwnContentAndItsWholeTree) {
+    if (!display_has_composite())
+        GTEST_SKIP() << "without Composite the X server keeps no content of a covered window";
     const XWindow window = *app_window();
     const ffi::Rect covered{window.bounds.x + window.bounds.width / 2 - 200,
                             window.bounds.y + window.bounds.height / 2 - 150, 400, 300};
@@ -175,6 +186,10 @@ TEST_F(WindowPicture, CoveredWindowGivesItsOwnContent) {
         Cover cover(covered);
         pause(300);
         picture = capture(window.id);
+        // The toolkit still says its widgets are showing.
+        Json state = helper_->get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        ASSERT_TRUE(state.is_object()) << state.dump().substr(0, 300);
+        EXPECT_EQ(state["elements"], elements_);
     }
     ASSERT_EQ(picture.width, int(window.bounds.width));
     pause(300);

@@ -203,12 +203,13 @@ std::vector<Window> panels_over(const Area& area, pid_t owner) {
     return out;
 }
 
-// The part of the screen the window covers, which is all X can give of an unredirected one.
-// The panels of `owner` over it are unmapped for the read and mapped again in their place in
-// the stacking order; the application is given a moment to repaint what they uncover, as X
-// only asks it to (its owner's event loop redraws the panels when they are exposed again).
+// What X gives of an unredirected window: its visible part as it is on the screen (where other
+// windows cover it, nothing of its own). The panels of `owner` over it are unmapped for the
+// read and mapped again in their place in the stacking order; the application is given a
+// moment to repaint what they uncover, as X only asks it to (its owner's event loop redraws
+// the panels when they are exposed again). `pictured` is set to the area the picture shows.
 std::optional<RgbPicture> screen_content(Window window, const XWindowAttributes& attributes,
-                                         const Area& area, pid_t owner) {
+                                         const Area& area, pid_t owner, Area& pictured) {
     std::vector<Window> panels = panels_over(area, owner);
     for (Window panel : panels) XUnmapWindow(x_display(), panel);
     if (!panels.empty()) {
@@ -217,16 +218,16 @@ std::optional<RgbPicture> screen_content(Window window, const XWindowAttributes&
     }
     Image image = read(window, 0, 0, area.width, area.height);
     Channels channels = channels_of(attributes);
-    int left = 0, top = 0;
+    pictured = area;
     if (!image) {
         // X reads a window only while it lies wholly on the screen; a window partly off it
         // is read as the part of the screen it covers.
         Screen* screen = DefaultScreenOfDisplay(x_display());
-        left = std::max(area.x, 0);
-        top = std::max(area.y, 0);
+        const int left = std::max(area.x, 0), top = std::max(area.y, 0);
         const int right = std::min(area.x + area.width, WidthOfScreen(screen));
         const int bottom = std::min(area.y + area.height, HeightOfScreen(screen));
         image = read(DefaultRootWindow(x_display()), left, top, right - left, bottom - top);
+        pictured = {left, top, right - left, bottom - top};
         channels = {image ? image->red_mask : 0, image ? image->green_mask : 0,
                     image ? image->blue_mask : 0, false};
     }
@@ -259,11 +260,13 @@ std::optional<RgbPicture> window_picture(Window window, pid_t panels_owner) {
     XWindowAttributes attributes{};
     std::optional<Area> area = area_of(window, attributes);
     if (!area) return std::nullopt;
-    if (std::optional<RgbPicture> own = redirected_content(window, attributes)) {
-        compose_popups(*own, window, *area);
-        return own;
-    }
-    return screen_content(window, attributes, *area, panels_owner);
+    std::optional<RgbPicture> picture = redirected_content(window, attributes);
+    Area pictured = *area;
+    if (!picture) picture = screen_content(window, attributes, *area, panels_owner, pictured);
+    // The popups over an unredirected window are on the screen, but a read of the window
+    // itself leaves them out as it does any window over it.
+    if (picture) compose_popups(*picture, window, pictured);
+    return picture;
 }
 
 }  // namespace platform::linux_desktop

@@ -4,12 +4,13 @@
 // The helper asks the X server, through the Composite extension, to keep every top-level
 // window's content in a pixmap of its own (`redirect_windows_offscreen`, held while the
 // helper's connection lives); the picture is read from that pixmap, so covered windows give
-// their content and the helper's overlay panels, other windows above, are never in it. An
-// application's override-redirect windows (same X client or same process) that overlap the
-// window are painted over it from their own pixmaps, front-most last; other applications'
-// windows stay out. Without Composite (or for a window no one redirected) the picture is the
-// window's part of the screen, read while the panels of the process `panels_owner` that
-// overlap it are unmapped. Private to platform/linux; callers hold `XLock`.
+// their content and the helper's overlay panels, other windows above, are never in it. The
+// application's override-redirect windows (those of the same process) stacked above it are
+// painted over it where they overlap it, lowest first; other applications' windows stay out.
+// Without Composite (or for a window no one redirected) the picture is the window's visible
+// part as X reads it, taken while the panels of the process `panels_owner` that overlap it are
+// unmapped, with the popups painted in the same way. Private to platform/linux; callers may
+// hold `XLock`.
 #pragma once
 
 #include <X11/Xlib.h>
