@@ -1,7 +1,7 @@
-// The overlay's text is drawn from UTF-8: with a Chinese desktop language and a Chinese agent
-// name, the status panel's label starts with the name's glyphs and its Stop button reads 停止,
-// each the same shapes as the text drawn through Xft directly in a font that has them (and
-// not the Latin-1 reading of their bytes).
+// The overlay's text is drawn from UTF-8: with a Chinese desktop language and a long Chinese
+// agent name, the status panel's label starts with the name's glyphs and its Stop button reads
+// 停止 (the label cut short of it), each the same shapes as the text drawn through Xft directly
+// in a font that has them, and not the Latin-1 reading of their bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -105,6 +105,9 @@ double shared_ink(const imaging::Image& drawn, const imaging::Image& reference) 
     return either == 0 ? 0 : double(both) / either;
 }
 
+// A name long enough to run the label past its frame, which must cut it short of the button.
+const std::string kOperator = "小助手的名字很长很长很长很长很长很长很长很长很长很长很长很长很长";
+
 TEST(OverlayText, ChineseTextIsDrawnInItsOwnGlyphs) {
     test_support::HelperProcess helper(test_support::Environment{{"LANGUAGE", "zh_CN"}});
     const std::string session = "overlay-text-" + std::to_string(::getpid());
@@ -112,7 +115,7 @@ TEST(OverlayText, ChineseTextIsDrawnInItsOwnGlyphs) {
         helper.request({{"op", "tool"},
                         {"tool", "computer_get_state"},
                         {"session", session},
-                        {"operator", "小助手"},
+                        {"operator", kOperator},
                         {"args", {{"app", "gtk3-widget-factory"}, {"screenshot", false}}}});
     ASSERT_EQ(state["ok"], true) << state.dump().substr(0, 300);
     auto panel = test_support::overlay_of(helper.program().pid());
