@@ -125,16 +125,11 @@ XRenderColor render_color(const Color& c) {
 void draw_text(Display* display, const PanelData& p, const Control& c) {
     XftText& text = text_of_size(display, c.font_size);
     XRectangle cr = control_rect(p, c);
-    const int inset = c.button ? 8 : 0;
     const int baseline = cr.y + (cr.height + text.ascent() - text.descent()) / 2;
     const std::string shown = c.button ? c.text : text.truncated(c.text, cr.width);
-    if (c.button) {
-        // A title is centred in its button, as AppKit draws one.
-        const int x = cr.x + std::max(inset, (cr.width - text.width(shown)) / 2);
-        text.draw(p.window, render_color(c.color), x, baseline, shown, cr);
-        return;
-    }
-    text.draw(p.window, render_color(c.color), cr.x, baseline, shown, cr);
+    // A title is centred in its button, as AppKit draws one; a label starts at its left.
+    const int x = c.button ? cr.x + std::max(8, (cr.width - text.width(shown)) / 2) : cr.x;
+    text.draw(p.window, render_color(c.color), x, baseline, shown, cr);
 }
 
 void draw(Display* display, const PanelData& p) {

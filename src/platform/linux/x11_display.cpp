@@ -134,6 +134,7 @@ Display* x_display() {
 }
 
 XLock::XLock() : lock_(display_mutex()) {}
+XLock::~XLock() = default;
 
 std::optional<XViewable> x_viewable(Window window) {
     XLock lock;
@@ -146,7 +147,6 @@ std::optional<XViewable> x_viewable(Window window) {
                           &child);
     return out;
 }
-XLock::~XLock() = default;
 
 std::vector<XWindow> x_windows() {
     XLock lock;
