@@ -138,6 +138,10 @@ bool ax_is_trusted(bool prompt) {
     return toolkit_accessibility_enabled(prompt);
 }
 
+std::uint64_t ax_timeouts_on_this_thread() {
+    return timeouts_on_this_thread();
+}
+
 Cf ax_application_element(pid_t pid) {
     return make_object<BusElement>(pid, bus_name_of_pid(pid), kRootPath);
 }
