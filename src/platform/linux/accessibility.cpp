@@ -61,6 +61,7 @@ std::optional<AxResult<Cf>> application_attribute(const BusElement& e, std::stri
     if (name == "AXFocusedWindow" || name == "AXMainWindow")
         return active_window(e.pid, object_of(e), timeout);
     if (name == "AXFocusedUIElement") return focused_element(e.pid, object_of(e), timeout);
+    if (name == "AXMenuBar") return menu_bar(e.pid, object_of(e), timeout);
     if (name == "AXFrontmost") return make_cf_bool(x_window_pid(x_active_window()) == e.pid);
     if (name == "AXTitle") {
         AxResult<ObjectFacts> facts = read(e, 0);

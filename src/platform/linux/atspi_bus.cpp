@@ -1,6 +1,8 @@
 // The connection to the accessibility bus, batched calls and reply readers.
 #include "platform/linux/atspi_bus.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -182,14 +184,23 @@ DBusConnection* direct_connection(const char* name) {
 // until the application answers again. Until it does, calls to it fail at once as a timeout:
 // a stopped or busy application costs one timeout, not one per call.
 struct HungApplications {
+    struct Hung {
+        DBusPendingCall* ping = nullptr;
+        std::chrono::steady_clock::time_point looked;  // when it was last waited for
+    };
     std::mutex mutex;
-    std::map<std::string, DBusPendingCall*> pings;
+    std::map<std::string, Hung> by_name;
 };
 
 HungApplications& hung_applications() {
     static HungApplications* h = new HungApplications;
     return *h;
 }
+
+// How long a hung application's ping is waited for, at most once in every `kLookAgain`: an
+// application that has just come back is seen at once, one that has not costs little.
+constexpr auto kPingWait = std::chrono::milliseconds(50);
+constexpr auto kLookAgain = std::chrono::seconds(1);
 
 bool is_timeout(std::string_view error_name) {
     return error_name == DBUS_ERROR_NO_REPLY || error_name == DBUS_ERROR_TIMEOUT ||
@@ -200,7 +211,7 @@ void mark_hung(const std::string& name, DBusConnection* via) {
     if (name.empty() || !via) return;
     HungApplications& h = hung_applications();
     std::lock_guard lock(h.mutex);
-    if (h.pings.contains(name)) return;
+    if (h.by_name.contains(name)) return;
     Message ping(dbus_message_new_method_call(name.c_str(), "/", DBUS_INTERFACE_PEER, "Ping"));
     if (via != accessibility_bus()) dbus_message_set_destination(ping.get(), nullptr);
     DBusPendingCall* pending = nullptr;
@@ -208,30 +219,46 @@ void mark_hung(const std::string& name, DBusConnection* via) {
         !dbus_connection_send_with_reply(via, ping.get(), &pending, DBUS_TIMEOUT_INFINITE) ||
         !pending)
         return;
-    h.pings[name] = pending;
+    // Not looked at yet: the first call after the timeout waits a moment for the ping.
+    h.by_name[name] = {pending, {}};
 }
 
 bool still_marked(const std::string& name) {
     HungApplications& h = hung_applications();
     std::lock_guard lock(h.mutex);
-    return h.pings.contains(name);
+    return h.by_name.contains(name);
 }
 
-// Whether `name` let a call time out and has not answered since. Reads what has arrived on
-// `via` without waiting, so that the ping's answer (or the application's leaving) is seen.
+// Reads what arrives on `via` until the ping is answered or `wait` has passed.
+void read_for_ping(DBusConnection* via, DBusPendingCall* ping, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (!dbus_connection_read_write(via, static_cast<int>(std::max<long>(left.count(), 0))))
+            return;
+        while (dbus_connection_dispatch(via) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        if (dbus_pending_call_get_completed(ping) || left.count() <= 0) return;
+    }
+}
+
+// Whether `name` let a call time out and has not answered its ping since (nor left).
 bool still_hung(const std::string& name, DBusConnection* via) {
     HungApplications& h = hung_applications();
     std::lock_guard lock(h.mutex);
-    auto it = h.pings.find(name);
-    if (it == h.pings.end()) return false;
-    if (!dbus_pending_call_get_completed(it->second)) {
-        dbus_connection_read_write(via, 0);
-        while (dbus_connection_dispatch(via) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
+    auto it = h.by_name.find(name);
+    if (it == h.by_name.end()) return false;
+    HungApplications::Hung& hung = it->second;
+    if (!dbus_pending_call_get_completed(hung.ping)) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool look = now - hung.looked >= kLookAgain;
+        if (look) hung.looked = now;
+        read_for_ping(via, hung.ping, look ? kPingWait : std::chrono::milliseconds(0));
     }
-    if (!dbus_pending_call_get_completed(it->second)) return true;
-    dbus_pending_call_unref(it->second);
-    h.pings.erase(it);
+    if (!dbus_pending_call_get_completed(hung.ping)) return true;
+    dbus_pending_call_unref(hung.ping);
+    h.by_name.erase(it);
     return false;
 }
 
