@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/linux/atspi_bus.h"
 #include "platform/linux/x11_display.h"
 
 namespace computer::ffi {
@@ -20,6 +21,8 @@ void make_accessory_application() {
         std::fprintf(stderr, "cannot open the X display (DISPLAY is \"%s\")\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     }
+    if (!platform::linux_desktop::session_bus_address_known())
+        std::fprintf(stderr, "%s\n", platform::linux_desktop::kNoSessionBusMessage);
 }
 
 std::vector<Screen> screens() {
