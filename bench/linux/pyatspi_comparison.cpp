@@ -5,8 +5,6 @@
 // median of the captures, and how many times faster the capture is than the walk.
 //
 //   bench_linux_pyatspi_comparison [CAPTURES]     (default 10)
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,19 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "computer/mac/apps.h"
-#include "computer/mac/get_state.h"
+#include "factory_capture.h"
 
 namespace {
 
 namespace mac = computer::mac;
-
-double cpu_ms() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -58,27 +48,21 @@ std::optional<Walk> pyatspi_walk(pid_t pid, int walks) {
 
 int main(int argc, char** argv) {
     const int captures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    std::optional<mac::AppInfo> factory;
-    for (mac::AppInfo& app : mac::running_apps())
-        if (app.bundle_id == "gtk3-widget-factory") factory = app;
-    if (!factory) {
-        std::fprintf(stderr, "the widget factory is not running on this display\n");
-        return 1;
-    }
+    std::optional<mac::AppInfo> factory = bench_linux::widget_factory();
+    if (!factory) return 1;
     mac::StateStore store;
     const mac::TargetContext context{"bench", *factory};
-    const mac::GetStateRequest request{
-        .window = std::nullopt, .screenshot = false, .max_elements = 1500};
+    const mac::GetStateRequest& request = bench_linux::kCaptureRequest;
     (void)mac::get_state(store, context, request, {});  // the first one learns the objects
 
     std::vector<double> cpu_per_element, wall;
     long elements = 0;
     for (int i = 0; i < captures; ++i) {
-        const double cpu_before = cpu_ms();
+        const double cpu_before = bench_linux::cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         auto state = mac::get_state(store, context, request, {});
         const auto end = std::chrono::steady_clock::now();
-        const double cpu = cpu_ms() - cpu_before;
+        const double cpu = bench_linux::cpu_ms() - cpu_before;
         if (!state) {
             std::fprintf(stderr, "capture failed: %s\n", state.error().render().c_str());
             return 1;
