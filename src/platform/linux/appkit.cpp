@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/linux/atspi_bus.h"
 #include "platform/linux/window_picture.h"
 #include "platform/linux/x11_display.h"
 
@@ -25,6 +26,8 @@ void make_accessory_application() {
         // picture is taken.
         platform::linux_desktop::redirect_windows_offscreen();
     }
+    if (!platform::linux_desktop::session_bus_address_known())
+        std::fprintf(stderr, "%s\n", platform::linux_desktop::kNoSessionBusMessage);
 }
 
 std::vector<Screen> screens() {
