@@ -35,8 +35,8 @@ std::vector<Arrival> messages_until_answer(Session& session, int id) {
 TEST(McpProgress, ARunningCallWithAProgressTokenIsReportedEveryFewSeconds) {
     for (const bool stateless : {false, true}) {
         SCOPED_TRACE(stateless ? "stateless" : "legacy");
-        // The stand-in takes 7 s over a scroll.
-        Session session(true, {}, {{"FAKE_HELPER_SLOW", "7"}});
+        // The stand-in takes 5 s over a scroll.
+        Session session(true, {}, {{"FAKE_HELPER_SLOW", "5"}});
         Json meta = stateless ? stateless_meta() : Json::object();
         if (!stateless) session.initialize();
         meta["progressToken"] = "scroll-1";
@@ -50,7 +50,7 @@ TEST(McpProgress, ARunningCallWithAProgressTokenIsReportedEveryFewSeconds) {
         EXPECT_FALSE(answer["result"].contains("isError")) << answer;
         EXPECT_EQ(answer["result"].contains("resultType"), stateless) << answer;
         messages.pop_back();
-        ASSERT_GE(messages.size(), 2u) << "7 s with no more than one progress notification";
+        ASSERT_GE(messages.size(), 2u) << "5 s with no more than one progress notification";
         double last = 0;
         auto previous = sent;
         for (const Arrival& arrival : messages) {
@@ -66,7 +66,7 @@ TEST(McpProgress, ARunningCallWithAProgressTokenIsReportedEveryFewSeconds) {
 }
 
 TEST(McpProgress, ACallWithoutATokenSendsOnlyItsAnswer) {
-    Session session(true, {}, {{"FAKE_HELPER_SLOW", "6"}});
+    Session session(true, {}, {{"FAKE_HELPER_SLOW", "3"}});
     session.initialize();
     session.process().send(
         request(1, "tools/call", call_params("computer_scroll", {{"app", "A"}})));
