@@ -155,6 +155,7 @@ class Server {
 
     std::mutex mutex_;  // guards the members below
     std::condition_variable changed_;
+    std::condition_variable progress_changed_;  // a call with a progress token began or ended
     std::deque<PendingCall> queue_;
     std::optional<RunningCall> running_;
     std::uint64_t calls_sent_ = 0;
