@@ -197,6 +197,7 @@ Server::~Server() {
 
 void Server::handle_line(std::string_view line) {
     if (blank(line)) return;
+    std::lock_guard handling(handling_);
     auto responder = std::make_shared<SinkResponder>(sink_);
     if (!common::is_valid_utf8(line)) {
         responder->send(
