@@ -1,11 +1,11 @@
-#include "platform/linux/atspi_object.h"
+#include "platform/freedesktop/atspi_object.h"
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
 #include "common/utf8.h"
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/bus_element.h"
 
 namespace platform::linux_desktop {
 

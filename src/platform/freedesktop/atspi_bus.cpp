@@ -1,5 +1,5 @@
 // The connection to the accessibility bus, batched calls and reply readers.
-#include "platform/linux/atspi_bus.h"
+#include "platform/freedesktop/atspi_bus.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "platform/linux/atspi_operations.h"
+#include "platform/freedesktop/atspi_operations.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/bus_element.h"
 #include "platform/linux/x11_display.h"
 
 namespace platform::linux_desktop {

@@ -8,11 +8,11 @@
 #include <mutex>
 
 #include "common/utf8.h"
-#include "platform/linux/atspi_apps.h"
-#include "platform/linux/atspi_bus.h"
-#include "platform/linux/atspi_object.h"
-#include "platform/linux/atspi_operations.h"
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/atspi_apps.h"
+#include "platform/freedesktop/atspi_bus.h"
+#include "platform/freedesktop/atspi_object.h"
+#include "platform/freedesktop/atspi_operations.h"
+#include "platform/freedesktop/bus_element.h"
 #include "platform/linux/x11_display.h"
 #include "platform/portable/cf_object.h"
 #include "platform/portable/element_process.h"

@@ -1,9 +1,9 @@
-#include "platform/linux/atspi_apps.h"
+#include "platform/freedesktop/atspi_apps.h"
 
 #include <map>
 #include <mutex>
 
-#include "platform/linux/atspi_bus.h"
+#include "platform/freedesktop/atspi_bus.h"
 
 namespace platform::linux_desktop {
 

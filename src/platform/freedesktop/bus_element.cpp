@@ -1,6 +1,6 @@
 // Elements of the Linux desktop are the same object when they name the same object path of
 // the same bus name.
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/bus_element.h"
 
 namespace platform::portable {
 

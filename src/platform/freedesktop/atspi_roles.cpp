@@ -1,4 +1,4 @@
-#include "platform/linux/atspi_roles.h"
+#include "platform/freedesktop/atspi_roles.h"
 
 #include <array>
 #include <utility>

@@ -6,7 +6,7 @@
 // for. All of a read's calls are sent together, so one read costs one round trip to the
 // application. The first call's failure is the read's failure (the object gone, the
 // application not answering); a later part that fails is simply missing. Private to
-// platform/linux.
+// the Linux platforms.
 #pragma once
 
 #include <sys/types.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "computer/ffi/accessibility.h"
-#include "platform/linux/atspi_bus.h"
-#include "platform/linux/atspi_roles.h"
+#include "platform/freedesktop/atspi_bus.h"
+#include "platform/freedesktop/atspi_roles.h"
 
 namespace platform::linux_desktop {
 

@@ -1,6 +1,6 @@
 // The accessibility calls that take more than one object's facts: an application's windows
 // and focus, writing attributes, performing actions, hit testing, and finding the X window of
-// a window object. Private to platform/linux.
+// a window object. Private to the Linux platforms.
 //
 // Writes: "AXValue" sets a text's contents (EditableText) or a value (Value); "AXSelectedText"
 // replaces the selection (or inserts at the caret); "AXSelectedTextRange" selects a range (a
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "computer/ffi/accessibility.h"
-#include "platform/linux/atspi_object.h"
+#include "platform/freedesktop/atspi_object.h"
 
 namespace platform::linux_desktop {
 

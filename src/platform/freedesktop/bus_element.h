@@ -1,7 +1,7 @@
 // The accessibility element of the Linux desktop: an object on the accessibility bus, named
 // by the bus name of the application that serves it and its object path. The application
 // itself is its root object; an application whose bus name could not be found has an empty
-// `bus` (every call on it finds the element gone). Private to platform/linux.
+// `bus` (every call on it finds the element gone). Private to the Linux platforms.
 #pragma once
 
 #include <sys/types.h>

@@ -4,7 +4,7 @@
 // Roles are taken by the role name an object reports ("push button", "password text"), states
 // by their numbers in the state set, actions by their names ("click", "activate"). The table
 // of roles is in atspi_roles.cpp; anything it does not know is "AXUnknown" (a bare container
-// the walk passes through). Pure functions; safe on any thread. Private to platform/linux.
+// the walk passes through). Pure functions; safe on any thread. Private to the Linux platforms.
 //
 //   push button, button                      AXButton
 //   toggle button                            AXCheckBox / AXToggle (AXDisclosureTriangle when
