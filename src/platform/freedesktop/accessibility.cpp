@@ -13,7 +13,7 @@
 #include "platform/freedesktop/atspi_object.h"
 #include "platform/freedesktop/atspi_operations.h"
 #include "platform/freedesktop/bus_element.h"
-#include "platform/linux/x11_display.h"
+#include "platform/freedesktop/window_system.h"
 #include "platform/portable/cf_object.h"
 #include "platform/portable/element_process.h"
 
@@ -43,12 +43,12 @@ AxResult<ObjectFacts> read(const BusElement& e, unsigned parts) {
 std::optional<AxResult<Cf>> application_attribute(const BusElement& e, std::string_view name) {
     if (e.system_wide) {
         if (name == "AXFocusedApplication") {
-            pid_t pid = x_window_pid(x_active_window());
+            pid_t pid = focused_window_pid();
             if (pid == 0) return std::unexpected(kAxErrorNoValue);
             return ax_application_element(pid);
         }
         if (name == "AXFocusedUIElement") {
-            pid_t pid = x_window_pid(x_active_window());
+            pid_t pid = focused_window_pid();
             if (pid == 0) return std::unexpected(kAxErrorNoValue);
             Cf app = ax_application_element(pid);
             return ax_copy_attribute(app.get(), name);
@@ -61,7 +61,7 @@ std::optional<AxResult<Cf>> application_attribute(const BusElement& e, std::stri
     if (name == "AXFocusedWindow" || name == "AXMainWindow")
         return active_window(e.pid, object_of(e), timeout);
     if (name == "AXFocusedUIElement") return focused_element(e.pid, object_of(e), timeout);
-    if (name == "AXFrontmost") return make_cf_bool(x_window_pid(x_active_window()) == e.pid);
+    if (name == "AXFrontmost") return make_cf_bool(focused_window_pid() == e.pid);
     if (name == "AXTitle") {
         AxResult<ObjectFacts> facts = read(e, 0);
         if (!facts) return std::unexpected(facts.error());
@@ -133,7 +133,7 @@ Cf error_placeholder(AxCode code) {
 }  // namespace
 
 bool ax_is_trusted(bool prompt) {
-    if (is_wayland_session()) return false;
+    if (session_unsupported()) return false;
     if (!accessibility_bus()) return false;
     return toolkit_accessibility_enabled(prompt);
 }
@@ -231,7 +231,7 @@ AxResult<std::uint32_t> ax_window_id(CfRef window) {
     if (!e || e->system_wide) return std::unexpected(kAxErrorIllegalArgument);
     AxResult<ObjectFacts> facts = read(*e, kPartExtents);
     if (!facts) return std::unexpected(facts.error());
-    return x_window_of(*facts);
+    return window_of(*facts);
 }
 
 }  // namespace computer::ffi

@@ -6,6 +6,7 @@
 
 #include "common/utf8.h"
 #include "platform/freedesktop/bus_element.h"
+#include "platform/freedesktop/window_system.h"
 
 namespace platform::linux_desktop {
 
@@ -70,6 +71,11 @@ void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
             break;
         case Slot::extents:
             facts.extents = read_i32_quad(reply);
+            if (facts.extents) {
+                const computer::ffi::Point origin = frame_origin(facts.pid);
+                (*facts.extents)[0] += static_cast<std::int32_t>(origin.x);
+                (*facts.extents)[1] += static_cast<std::int32_t>(origin.y);
+            }
             break;
         case Slot::text:
             facts.text = read_string(reply);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/freedesktop/bus_element.h"
-#include "platform/linux/x11_display.h"
+#include "platform/freedesktop/window_system.h"
 
 namespace platform::linux_desktop {
 
@@ -144,9 +144,10 @@ AxCode select_in_parent(const ObjectFacts& facts, int timeout_ms) {
 }
 
 AxCode activate_pid(pid_t pid) {
-    for (const XWindow& window : x_windows()) {
+    for (const DesktopWindow& window : desktop_windows()) {
         if (window.pid == pid && window.layer == 0)
-            return x_activate_window(window.id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
+            return activate_desktop_window(window.id) ? ffi::kAxSuccess
+                                                      : ffi::kAxErrorCannotComplete;
     }
     return ffi::kAxErrorCannotComplete;
 }
@@ -262,9 +263,9 @@ AxCode set_object_attribute(pid_t pid, const ObjectRef& object, std::string_view
     }
     if (attribute == "AXSelected") return select_in_parent(*facts, timeout_ms);
     if (attribute == "AXMain" && is_window(*facts)) {
-        AxResult<std::uint32_t> id = x_window_of(*facts);
+        AxResult<std::uint32_t> id = window_of(*facts);
         if (!id || *id == 0) return ffi::kAxErrorCannotComplete;
-        return x_activate_window(*id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
+        return activate_desktop_window(*id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
     }
     return ffi::kAxErrorAttributeUnsupported;
 }
@@ -295,9 +296,9 @@ AxCode perform_object_action(pid_t pid, const ObjectRef& object, std::string_vie
     if (action == "AXIncrement" || action == "AXDecrement")
         return step_value(*facts, action == "AXIncrement" ? 1 : -1, timeout_ms);
     if (action == "AXRaise" && is_window(*facts)) {
-        AxResult<std::uint32_t> id = x_window_of(*facts);
+        AxResult<std::uint32_t> id = window_of(*facts);
         if (!id || *id == 0) return ffi::kAxErrorCannotComplete;
-        return x_activate_window(*id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
+        return activate_desktop_window(*id) ? ffi::kAxSuccess : ffi::kAxErrorCannotComplete;
     }
     const std::string_view role = facts->ax_role().role;
     for (std::size_t i = 0; i < facts->actions.size(); ++i) {
@@ -312,6 +313,10 @@ AxCode perform_object_action(pid_t pid, const ObjectRef& object, std::string_vie
 AxResult<Cf> element_at_point(pid_t pid, const ObjectRef& app, float x, float y, int timeout_ms) {
     auto windows = windows_of(pid, app, timeout_ms);
     if (!windows) return std::unexpected(windows.error());
+    // The toolkit is asked in its own coordinates.
+    const computer::ffi::Point origin = frame_origin(pid);
+    x -= static_cast<float>(origin.x);
+    y -= static_cast<float>(origin.y);
     for (const ShownWindow& window : *windows) {
         ObjectRef at = window.object;
         bool inside = false;
@@ -333,19 +338,19 @@ AxResult<Cf> element_at_point(pid_t pid, const ObjectRef& app, float x, float y,
     return std::unexpected(ffi::kAxErrorNoValue);
 }
 
-AxResult<std::uint32_t> x_window_of(const ObjectFacts& window) {
+AxResult<std::uint32_t> window_of(const ObjectFacts& window) {
     std::optional<std::string> title = window.name();
-    std::vector<XWindow> candidates;
-    for (XWindow& w : x_windows()) {
+    std::vector<DesktopWindow> candidates;
+    for (DesktopWindow& w : desktop_windows()) {
         if (w.pid == window.pid && w.layer == 0) candidates.push_back(std::move(w));
     }
     if (title) {
-        for (const XWindow& w : candidates)
-            if (w.name == *title) return static_cast<std::uint32_t>(w.id);
+        for (const DesktopWindow& w : candidates)
+            if (w.title == *title) return static_cast<std::uint32_t>(w.id);
     }
     if (window.extents) {
         const auto& e = *window.extents;
-        for (const XWindow& w : candidates) {
+        for (const DesktopWindow& w : candidates) {
             if (std::abs(w.bounds.x - e[0]) <= 1 && std::abs(w.bounds.y - e[1]) <= 1 &&
                 std::abs(w.bounds.width - e[2]) <= 1 && std::abs(w.bounds.height - e[3]) <= 1)
                 return static_cast<std::uint32_t>(w.id);

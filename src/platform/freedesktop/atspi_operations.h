@@ -1,11 +1,11 @@
 // The accessibility calls that take more than one object's facts: an application's windows
-// and focus, writing attributes, performing actions, hit testing, and finding the X window of
-// a window object. Private to the Linux platforms.
+// and focus, writing attributes, performing actions, hit testing, and finding the desktop's
+// window of a window object. Private to the Linux platforms.
 //
 // Writes: "AXValue" sets a text's contents (EditableText) or a value (Value); "AXSelectedText"
 // replaces the selection (or inserts at the caret); "AXSelectedTextRange" selects a range (a
 // caret when empty); "AXFocused" grabs the focus; "AXFrontmost" and "AXMain" activate the
-// application's or the window's X window. Actions: AXPress and AXShowMenu through the
+// application's or the window's desktop window. Actions: AXPress and AXShowMenu through the
 // object's own actions (see atspi_roles.h), AXIncrement and AXDecrement through its value,
 // AXRaise through the window manager.
 #pragma once
@@ -42,8 +42,8 @@ AxCode perform_object_action(pid_t pid, const ObjectRef& object, std::string_vie
 
 AxResult<Cf> element_at_point(pid_t pid, const ObjectRef& app, float x, float y, int timeout_ms);
 
-// The X window of a window object: the process's window of the same title, else of the same
-// frame; 0 when none matches.
-AxResult<std::uint32_t> x_window_of(const ObjectFacts& window);
+// The desktop's window of a window object: the process's window of the same title, else of
+// the same frame; 0 when none matches.
+AxResult<std::uint32_t> window_of(const ObjectFacts& window);
 
 }  // namespace platform::linux_desktop
