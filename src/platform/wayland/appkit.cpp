@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/freedesktop/window_system.h"
+#include "platform/wayland/idle_watch.h"
 #include "platform/wayland/session.h"
 #include "platform/wayland/sway_ipc.h"
 
@@ -14,8 +15,11 @@ namespace computer::ffi {
 
 void make_accessory_application() {
     // A person starting the helper in a session it cannot serve is told so at once.
-    if (auto why = platform::wayland::unsupported_session())
+    if (auto why = platform::wayland::unsupported_session()) {
         std::fprintf(stderr, "%s\n", why->c_str());
+        return;
+    }
+    platform::wayland::start_idle_watch();
 }
 
 std::vector<Screen> screens() {

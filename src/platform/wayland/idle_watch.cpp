@@ -38,8 +38,12 @@ IdleState& state() {
 void on_idle(void*, org_kde_kwin_idle_timeout*) {
     IdleState& s = state();
     std::lock_guard lock(s.mutex);
-    // The person's last input, if theirs, was the timeout ago.
-    if (s.person_active) s.person_at = Clock::now() - std::chrono::milliseconds(kIdleTimeoutMs);
+    // The last input of any kind was the timeout ago. It was the person's when they were
+    // active, or when it came after the helper's own had passed: input while the seat is still
+    // active from the helper's own sends no "resumed".
+    const Clock::time_point last = Clock::now() - std::chrono::milliseconds(kIdleTimeoutMs);
+    if (s.person_active || last - s.own_at >= kPacingWindow)
+        s.person_at = std::max(s.person_at, last);
     s.person_active = false;
 }
 
@@ -66,7 +70,9 @@ void watch(std::unique_ptr<WaylandClient> client) {
     s.watching = false;
 }
 
-void start_watch() {
+}  // namespace
+
+void start_idle_watch() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto client = WaylandClient::connect();
@@ -80,10 +86,8 @@ void start_watch() {
     });
 }
 
-}  // namespace
-
 double seconds_since_person_input() {
-    start_watch();
+    start_idle_watch();
     IdleState& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.watching || s.person_at == Clock::time_point()) return 1e9;
@@ -95,7 +99,7 @@ double seconds_since_person_input() {
 }
 
 void note_own_input() {
-    start_watch();
+    start_idle_watch();
     IdleState& s = state();
     std::lock_guard lock(s.mutex);
     s.own_at = Clock::now();

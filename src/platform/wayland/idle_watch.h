@@ -6,6 +6,11 @@
 
 namespace platform::wayland {
 
+// Starts watching, once: the compositor reports a "resumed" only after it has seen the seat
+// idle, so the watch must run before the person's input it is to see. A person typing without
+// a pause since before it started is seen once they pause for the timeout.
+void start_idle_watch();
+
 // Seconds since the person's last input as the compositor has shown it; very large when the
 // compositor offers no idle protocol.
 double seconds_since_person_input();

@@ -219,14 +219,24 @@ void hold_hidden(bool hidden) {
     synced->done.wait_for(lock, std::chrono::seconds(1), [&] { return synced->answered; });
 }
 
+// The seat has a pointer only once some device is one (on a desktop without devices, the
+// helper's own virtual pointer); asking for it before is an error.
+void seat_capabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
+    Panels& all = panels();
+    std::lock_guard lock(all.mutex);
+    if (all.pointer || !(capabilities & WL_SEAT_CAPABILITY_POINTER)) return;
+    all.pointer = wl_seat_get_pointer(seat);
+    wl_pointer_add_listener(all.pointer, &kPointerListener, nullptr);
+}
+void seat_name(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {seat_capabilities, seat_name};
+
 void start(Panels& p) {
     auto client = WaylandClient::connect();
     if (!client) return;
     p.client = std::move(*client);
-    if (p.client->seat()) {
-        p.pointer = wl_seat_get_pointer(p.client->seat());
-        wl_pointer_add_listener(p.pointer, &kPointerListener, nullptr);
-    }
+    if (p.client->seat()) wl_seat_add_listener(p.client->seat(), &kSeatListener, nullptr);
     std::thread([display = p.client->display()] {
         while (wl_display_dispatch(display) >= 0) {
         }
