@@ -9,7 +9,7 @@
 #include "platform/freedesktop/window_system.h"
 #include "platform/wayland/idle_watch.h"
 #include "platform/wayland/session.h"
-#include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/window_list.h"
 
 namespace computer::ffi {
 
@@ -23,13 +23,13 @@ void make_accessory_application() {
 }
 
 std::vector<Screen> screens() {
-    auto outputs = platform::wayland::sway_outputs();
-    if (!outputs || outputs->empty()) return {};
+    const std::vector<platform::wayland::SwayOutput> outputs = platform::wayland::current_outputs();
+    if (outputs.empty()) return {};
     // AppKit's origin is the bottom left of the primary screen; each output's rectangle is
     // flipped against the first one's height.
-    const double primary_height = outputs->front().rect.height;
+    const double primary_height = outputs.front().rect.height;
     std::vector<Screen> out;
-    for (const platform::wayland::SwayOutput& o : *outputs) {
+    for (const platform::wayland::SwayOutput& o : outputs) {
         Rect frame{o.rect.x, primary_height - o.rect.y - o.rect.height, o.rect.width,
                    o.rect.height};
         out.push_back(Screen{frame, frame, o.scale});

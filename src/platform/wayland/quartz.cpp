@@ -1,5 +1,5 @@
-// The window list from sway's IPC, input through the compositor's virtual pointer and
-// keyboard (virtual_input.h), and screen capture as the compositor's screen copy.
+// The window list from sway's IPC (window_list.h), input through the compositor's virtual pointer
+// and keyboard (virtual_input.h), and screen capture as the compositor's screen copy.
 //
 // No Wayland protocol delivers input to one process: background input that would need events
 // is refused, as on X11, and background work goes through the accessibility actions.
@@ -15,6 +15,7 @@
 #include "platform/wayland/idle_watch.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/virtual_input.h"
+#include "platform/wayland/window_list.h"
 
 namespace computer::ffi {
 
@@ -73,10 +74,9 @@ double seconds_since_last_input() {
 }
 
 Cf copy_on_screen_windows() {
-    auto windows = platform::wayland::sway_windows();
-    if (!windows) return {};
+    if (!platform::wayland::sway_socket_path()) return {};
     std::vector<Cf> items;
-    for (const platform::wayland::SwayWindow& w : *windows) {
+    for (const platform::wayland::SwayWindow& w : platform::wayland::current_windows()) {
         std::vector<std::pair<std::string, Cf>> entries = {
             {std::string(kWindowNumber), make_cf_integer(w.id)},
             {std::string(kWindowOwnerPid), make_cf_integer(w.pid)},

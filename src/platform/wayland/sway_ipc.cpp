@@ -20,7 +20,7 @@ using common::Json;
 
 constexpr char kMagic[] = "i3-ipc";
 constexpr std::size_t kHeader = 6 + 4 + 4;
-enum MessageType : std::uint32_t { kRunCommand = 0, kGetOutputs = 3, kGetTree = 4 };
+enum MessageType : std::uint32_t { kRunCommand = 0, kSubscribe = 2, kGetOutputs = 3, kGetTree = 4 };
 
 common::Result<common::FileDescriptor> connect_socket() {
     std::optional<std::string> path = sway_socket_path();
@@ -48,23 +48,32 @@ common::Status read_exactly(int fd, char* into, std::size_t size) {
     return {};
 }
 
-common::Result<Json> call(MessageType type, std::string_view payload) {
-    common::FileDescriptor fd = TRY(connect_socket());
+common::Status send(int fd, MessageType type, std::string_view payload) {
     std::string message(kMagic, 6);
     const std::uint32_t header[2] = {static_cast<std::uint32_t>(payload.size()), type};
     message.append(reinterpret_cast<const char*>(header), sizeof(header));
     message.append(payload);
-    TRY(common::write_all(fd.get(), message));
+    return common::write_all(fd, message);
+}
+
+// The next message on `fd`, an answer or an event.
+common::Result<Json> receive(int fd) {
     char head[kHeader];
-    TRY(read_exactly(fd.get(), head, kHeader));
+    TRY(read_exactly(fd, head, kHeader));
     if (std::memcmp(head, kMagic, 6) != 0) return common::fail("sway answered garbage");
     std::uint32_t length = 0;
     std::memcpy(&length, head + 6, 4);
     std::string body(length, '\0');
-    TRY(read_exactly(fd.get(), body.data(), length));
+    TRY(read_exactly(fd, body.data(), length));
     Json answer = Json::parse(body, nullptr, false);
     if (answer.is_discarded()) return common::fail("sway's answer is not JSON");
     return answer;
+}
+
+common::Result<Json> call(MessageType type, std::string_view payload) {
+    common::FileDescriptor fd = TRY(connect_socket());
+    TRY(send(fd.get(), type, payload));
+    return receive(fd.get());
 }
 
 computer::ffi::Rect rect_of(const Json& rect) {
@@ -142,6 +151,14 @@ common::Result<std::vector<SwayOutput>> sway_outputs() {
             {o.value("name", ""), rect_of(o.value("rect", Json::object())), o.value("scale", 1.0)});
     }
     return out;
+}
+
+void watch_sway_changes(const std::function<void()>& changed) {
+    auto fd = connect_socket();
+    if (!fd || !send(fd->get(), kSubscribe, R"(["window","workspace"])")) return;
+    auto answer = receive(fd->get());
+    if (!answer || !answer->value("success", false)) return;
+    while (receive(fd->get())) changed();
 }
 
 common::Status sway_command(const std::string& command) {

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ common::Result<std::vector<SwayOutput>> sway_outputs();
 
 // Runs a sway command ("[con_id=7] focus"); fails when sway refuses it.
 common::Status sway_command(const std::string& command);
+
+// Calls `changed` for every window or workspace event sway sends from now on (sway 1.7 has no
+// output events); returns
+// when the connection ends (or could not be made). Blocks: run it on a thread of its own.
+void watch_sway_changes(const std::function<void()>& changed);
 
 // The IPC socket's path, when this session has one.
 std::optional<std::string> sway_socket_path();

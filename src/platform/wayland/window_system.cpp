@@ -1,13 +1,10 @@
-// The windows of a sway desktop for the accessibility code, from sway's IPC. The list is read
-// again at most every 100 ms: a walk converts every element's frame with it, and a window
-// moved within that time is a race the person's own moves make anyway.
+// The windows of a sway desktop for the accessibility code, from sway's IPC (the kept list
+// of window_list.h).
 #include "platform/freedesktop/window_system.h"
-
-#include <chrono>
-#include <mutex>
 
 #include "platform/wayland/session.h"
 #include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/window_list.h"
 
 namespace platform::linux_desktop {
 
@@ -15,20 +12,8 @@ namespace {
 
 using platform::wayland::SwayWindow;
 
-constexpr auto kListLife = std::chrono::milliseconds(100);
-
 std::vector<SwayWindow> windows() {
-    static std::mutex mutex;
-    static std::vector<SwayWindow> cached;
-    static std::chrono::steady_clock::time_point read_at;
-    std::lock_guard lock(mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (read_at == std::chrono::steady_clock::time_point() || now - read_at >= kListLife) {
-        auto list = platform::wayland::sway_windows();
-        cached = list ? std::move(*list) : std::vector<SwayWindow>{};
-        read_at = now;
-    }
-    return cached;
+    return platform::wayland::current_windows();
 }
 
 }  // namespace
