@@ -1,6 +1,7 @@
 // What the accessibility code needs from whatever shows the windows (the X server on an X11
 // desktop, the compositor on a Wayland one): the application windows front to back, the
-// focused one, activating one, and where an application's reported frames start on screen.
+// focused one, activating one, and where an application's reported frames start on screen;
+// and which capture tool takes its pictures.
 // Each Linux platform implements these once; any thread may call them. Private to the Linux
 // platforms.
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "computer/ffi/geometry.h"
@@ -40,5 +42,8 @@ computer::ffi::Point frame_origin(pid_t pid);
 
 // Why the accessibility bus cannot be used in this session, when it cannot.
 std::optional<std::string> session_unsupported();
+
+// The file name of the platform's own screen capture tool, built with the helper.
+std::string_view capture_tool_name();
 
 }  // namespace platform::linux_desktop

@@ -31,4 +31,8 @@ std::optional<std::string> session_unsupported() {
     return std::nullopt;
 }
 
+std::string_view capture_tool_name() {
+    return "nivra-x11-screencapture";
+}
+
 }  // namespace platform::linux_desktop

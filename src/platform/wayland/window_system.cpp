@@ -44,4 +44,8 @@ std::optional<std::string> session_unsupported() {
     return platform::wayland::unsupported_session();
 }
 
+std::string_view capture_tool_name() {
+    return "nivra-wayland-screencapture";
+}
+
 }  // namespace platform::linux_desktop

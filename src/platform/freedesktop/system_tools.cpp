@@ -1,9 +1,10 @@
-// The command-line tools the helper runs, on the Linux desktop: the capture and launch tools
-// built with it (found as platform/portable/built_tools.h says). There is no Spotlight here,
-// so the search tool is one that finds nothing (desktop entries are looked up in their
-// folders directly), and no image converter: pictures are resized in-process.
+// The command-line tools the helper runs on the Linux desktops: the platform's capture tool and
+// the launch tool, built with it (found as platform/portable/built_tools.h says). There is no
+// Spotlight here, so the search tool is one that finds nothing (desktop entries are looked up in
+// their folders directly), and no image converter: pictures are resized in-process.
 #include "computer/ffi/system_tools.h"
 
+#include "platform/freedesktop/window_system.h"
 #include "platform/portable/built_tools.h"
 
 namespace computer::ffi {
@@ -11,7 +12,8 @@ namespace computer::ffi {
 std::string system_tool_path(SystemTool tool) {
     switch (tool) {
         case SystemTool::screencapture:
-            return platform::portable::built_tool_path("nivra-x11-screencapture");
+            return platform::portable::built_tool_path(
+                std::string(platform::linux_desktop::capture_tool_name()));
         case SystemTool::open:
             return platform::portable::built_tool_path("nivra-xdg-open");
         case SystemTool::mdfind:
