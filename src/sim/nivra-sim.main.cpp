@@ -25,7 +25,8 @@ constexpr std::string_view kUsage =
     "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
     "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
     "[right]\n"
-    "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
+    "       | type TEXT | key COMBO [down|up] | move X Y | front BUNDLE_ID\n"
+    "       | cover X Y W H [layer N] [owner PID] [title TEXT] | hang PID SECONDS\n"
     "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
     "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
     "       | front_after BUNDLE_ID N events|seconds\n"
@@ -115,8 +116,26 @@ std::optional<Json> point_request(const std::string& verb, const Words& a) {
     return a.size() == 2 ? numbers(verb, a, {"x", "y"}) : std::nullopt;
 }
 
-std::optional<Json> rectangle_request(const std::string& verb, const Words& a) {
-    return a.size() == 4 ? numbers(verb, a, {"x", "y", "w", "h"}) : std::nullopt;
+// The rectangle, then options in pairs: layer N, owner PID, title TEXT.
+std::optional<Json> cover_request(const std::string& verb, const Words& a) {
+    if (a.size() < 4 || a.size() % 2 != 0) return std::nullopt;
+    auto r = numbers(verb, a, {"x", "y", "w", "h"});
+    for (std::size_t i = 4; r && i < a.size(); i += 2) {
+        if (a[i] == "title") {
+            (*r)["title"] = a[i + 1];
+            continue;
+        }
+        auto value = integer(a[i + 1]);
+        if (!value || (a[i] != "layer" && a[i] != "owner")) return std::nullopt;
+        (*r)[a[i]] = *value;
+    }
+    return r;
+}
+
+std::optional<Json> key_request(const std::string&, const Words& a) {
+    if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "down" && a[1] != "up"))
+        return std::nullopt;
+    return Json{{"op", "key"}, {"keys", a[0]}, {"phase", a.size() == 2 ? a[1] : "press"}};
 }
 
 std::optional<Json> type_request(const std::string&, const Words& a) {
@@ -216,7 +235,8 @@ constexpr Verb kVerbs[] = {
     {"screenshot", screenshot_request},
     {"click", click_request},
     {"move", point_request},
-    {"cover", rectangle_request},
+    {"cover", cover_request},
+    {"key", key_request},
     {"type", type_request},
     {"front", front_request},
     {"hang", hang_request},
