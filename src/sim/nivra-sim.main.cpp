@@ -16,6 +16,7 @@
 #include "common/json.h"
 #include "common/version.h"
 #include "sim/client/call.h"
+#include "sim/task.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr std::string_view kUsage =
     "       | front_after BUNDLE_ID N events|seconds\n"
     "       | permission accessibility|screen_recording on|off\n"
     "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
-    "       | calls [reset] | call JSON\n"
+    "       | calls [reset] | check TASK | call JSON\n"
     "       nivra-sim --version | --help\n";
 
 int usage() {
@@ -263,6 +264,31 @@ std::optional<Json> request_for(const std::string& verb, const Words& a) {
     return std::nullopt;
 }
 
+// `check TASK`: the task file's goals, read here, checked by the desktop.
+std::optional<int> check_request(const Words& a, Json& request) {
+    if (a.size() != 1) return usage();
+    common::Result<sim::Task> task = sim::read_task(a[0]);
+    if (!task) {
+        std::fprintf(stderr, "nivra-sim: %s\n", task.error().render().c_str());
+        return 1;
+    }
+    request = {{"op", "check"}, {"goals", task->goals}};
+    return std::nullopt;
+}
+
+// One verdict a line; the exit status says whether every goal holds.
+int report_check(const Json& answer) {
+    int holding = 0, all = 0;
+    for (const Json& goal : answer.value("goals", Json::array())) {
+        std::printf("%s\n", common::to_json(goal).c_str());
+        holding += goal.value("holds", false);
+        ++all;
+    }
+    if (answer.value("holds", false)) return 0;
+    std::fprintf(stderr, "nivra-sim: %d of %d goals hold\n", holding, all);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,7 +307,13 @@ int main(int argc, char** argv) {
     if (i >= argc) return usage();
     std::string verb = argv[i++];
     std::vector<std::string> args(argv + i, argv + argc);
-    std::optional<Json> request = request_for(verb, args);
+    std::optional<Json> request;
+    if (verb == "check") {
+        request.emplace();
+        if (std::optional<int> refused = check_request(args, *request)) return *refused;
+    } else {
+        request = request_for(verb, args);
+    }
     if (!request) return usage();
 
     sim::client::Reply reply = sim::client::call(*request, sim::client::Seconds(60));
@@ -301,6 +333,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nivra-sim: cannot reach the desktop at %s\n", socket);
             return 1;
     }
+    if (verb == "check") return report_check(reply.value);
     if (verb == "screenshot") {
         std::optional<std::string> jpeg;
         if (reply.value.is_object() && reply.value.contains("jpeg") &&

@@ -6,6 +6,7 @@
 
 #include "common/base64.h"
 #include "sim/engine/faults.h"
+#include "sim/engine/goal_checks.h"
 #include "sim/engine/person_keys.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
@@ -607,6 +608,7 @@ constexpr ControlVerb kControlVerbs[] = {
     {"fault", set_faults},
     {"pasteboard", pasteboard},
     {"calls", call_counts},
+    {"check", check_goals},
     // the stand-in tools
     {"launch", open_application},
     {"open.url", open_url},
