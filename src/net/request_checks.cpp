@@ -42,4 +42,17 @@ bool bearer_matches(std::optional<std::string_view> authorization, std::string_v
     return equal_in_constant_time(authorization->substr(scheme.size()), token);
 }
 
+bool query_token_matches(std::string_view query, std::string_view token) {
+    constexpr std::string_view name = "token=";
+    bool found = false;
+    while (!query.empty()) {
+        const std::size_t end = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, end);
+        if (pair.starts_with(name))
+            found |= equal_in_constant_time(pair.substr(name.size()), token);
+        query.remove_prefix(std::min(end + 1, query.size()));
+    }
+    return found;
+}
+
 }  // namespace net

@@ -23,4 +23,10 @@ bool origin_allowed(std::optional<std::string_view> origin, int port,
 // wherever the first difference is.
 bool bearer_matches(std::optional<std::string_view> authorization, std::string_view token);
 
+// True when `query` (a request's query, percent-decoded) has the parameter "token=TOKEN" with
+// exactly `token`, the way a page opened from a printed URL carries it (a browser sends no
+// Authorization header for a page or a WebSocket it opens). Compared in the same time
+// wherever the first difference is.
+bool query_token_matches(std::string_view query, std::string_view token);
+
 }  // namespace net

@@ -186,6 +186,9 @@ std::optional<Response> Server::refusal(const Connection& connection, bool web_s
     if (!origin_allowed(request.header("origin"), port_, options_.extra_origins)) {
         return text_response(403, "requests from this origin are not served");
     }
+    if (options_.query_token && !query_token_matches(request.query, *options_.query_token)) {
+        return text_response(403, "a valid token is required");
+    }
     if (options_.bearer_token &&
         !bearer_matches(request_header(connection.wsi, "authorization"), *options_.bearer_token)) {
         Response response = text_response(401, "a valid bearer token is required");

@@ -61,6 +61,10 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: a free port, see Server::port
     std::optional<std::string> bearer_token;
+    // A token the query must carry ("?token=..."), for pages a person opens from a printed
+    // URL: checked right after the Origin, before the routes, so a request without it gets
+    // 403 whatever its path.
+    std::optional<std::string> query_token;
     std::vector<std::string> extra_origins;  // allowed besides the server's own
     // Headers the handlers read (lower case), besides content-type, accept and origin,
     // which every request keeps.

@@ -11,6 +11,27 @@
 
 namespace {
 
+TEST(QueryTokenCheck, OnlyTheExactTokenParameterPasses) {
+    struct Case {
+        const char* query;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"token=s3cret", true},
+        {"kind=log&token=s3cret", true},
+        {"token=s3cret&kind=log", true},
+        {"", false},
+        {"token=", false},
+        {"token=s3cre", false},
+        {"token=s3cretX", false},
+        {"xtoken=s3cret", false},
+        {"Token=s3cret", false},
+        {"token=other&kind=s3cret", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(net::query_token_matches(c.query, "s3cret"), c.passes) << c.query;
+}
+
 TEST(OriginCheck, AllowsNonBrowsersAndTheServersOwnPagesOnly) {
     const std::vector<std::string> extra = {"http://localhost:6274"};
     struct Case {
