@@ -8,6 +8,7 @@
 #include "sim/engine/faults.h"
 #include "sim/engine/goal_checks.h"
 #include "sim/engine/person_keys.h"
+#include "sim/engine/person_pointer.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/launch.h"
@@ -593,6 +594,8 @@ constexpr ControlVerb kControlVerbs[] = {
     {"front_after", plan_front_switch},
     {"cover", cover},
     {"key", person_key},
+    {"drag", person_drag},
+    {"scroll", person_scroll},
     // the person's applications and windows
     {"hang", hang},
     {"hide", hide_app},
