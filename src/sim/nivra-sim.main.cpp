@@ -26,7 +26,8 @@ constexpr std::string_view kUsage =
     "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
     "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
     "[right]\n"
-    "       | type TEXT | key COMBO [down|up] | move X Y | front BUNDLE_ID\n"
+    "       | type TEXT | key COMBO [down|up] | move X Y | drag X Y TO_X TO_Y\n"
+    "       | scroll X Y LINES [SIDEWAYS] | front BUNDLE_ID\n"
     "       | cover X Y W H [layer N] [owner PID] [title TEXT] | hang PID SECONDS\n"
     "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
     "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
@@ -129,6 +130,21 @@ std::optional<Json> cover_request(const std::string& verb, const Words& a) {
         auto value = integer(a[i + 1]);
         if (!value || (a[i] != "layer" && a[i] != "owner")) return std::nullopt;
         (*r)[a[i]] = *value;
+    }
+    return r;
+}
+
+std::optional<Json> drag_request(const std::string& verb, const Words& a) {
+    return a.size() == 4 ? numbers(verb, a, {"x", "y", "to_x", "to_y"}) : std::nullopt;
+}
+
+std::optional<Json> scroll_request(const std::string& verb, const Words& a) {
+    if (a.size() != 3 && a.size() != 4) return std::nullopt;
+    auto r = numbers(verb, a, {"x", "y"});
+    for (std::size_t i = 2; r && i < a.size(); ++i) {
+        auto lines = integer(a[i]);
+        if (!lines) return std::nullopt;
+        (*r)[i == 2 ? "lines" : "sideways"] = *lines;
     }
     return r;
 }
@@ -238,6 +254,8 @@ constexpr Verb kVerbs[] = {
     {"move", point_request},
     {"cover", cover_request},
     {"key", key_request},
+    {"drag", drag_request},
+    {"scroll", scroll_request},
     {"type", type_request},
     {"front", front_request},
     {"hang", hang_request},

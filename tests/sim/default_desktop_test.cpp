@@ -141,6 +141,27 @@ TEST_F(DefaultDesktop, TheScrolledBrowserShowsEveryRowItsContentHoldsInView) {
     EXPECT_EQ(image->at(2 * 1100, 2 * 805), sim::render::palette::kField);
 }
 
+TEST_F(DefaultDesktop, ThePersonsDragMovesASliderAndTheWheelScrollsThePage) {
+    v({{"op", "front"}, {"bundle_id", "com.nivra.sim.settings"}});
+    // The volume slider spans 990 … 1250 for 0 … 100 in steps of 5; its knob starts at 75.
+    v({{"op", "drag"}, {"x", 1185}, {"y", 430}, {"to_x", 1094}, {"to_y", 430}});
+    EXPECT_EQ(v({{"op", "ax.get"},
+                 {"el",
+                  {kSettings, v({{"op", "fault"},
+                                 {"pid", kSettings},
+                                 {"key", "volume"},
+                                 {"faults", Json::object()}})}},
+                 {"attr", "AXValue"}}),
+              40);
+    v({{"op", "front"}, {"bundle_id", "com.nivra.sim.browser"}});
+    v({{"op", "scroll"}, {"x", 680}, {"y", 500}, {"lines", -3}});
+    const Json scrolled = v({{"op", "log"}}).back();
+    EXPECT_EQ(scrolled.value("kind", ""), "scrolled");
+    EXPECT_EQ(scrolled["by"], Json::array({0.0, -30.0}));
+    EXPECT_TRUE(ask({{"op", "scroll"}, {"x", 680}}).contains("error"));
+    EXPECT_TRUE(ask({{"op", "drag"}, {"x", 1}, {"y", 2}, {"to_x", 3}}).contains("error"));
+}
+
 TEST_F(DefaultDesktop, ACoverOnAHigherLayerStaysInFrontOfTheWindowsItCovers) {
     struct Case {
         Json options;
