@@ -4,15 +4,13 @@
 // Command-Tab switches applications, and an application without a window makes one again
 // when it is opened or clicked in the Dock.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "sim/desktop.h"
 #include "sim/render/palette.h"
 #include "sim/render/screen_painter.h"
 #include "sim/shortcut.h"
+#include "support/desktop_of_scene.h"
 
 namespace {
 
@@ -28,22 +26,9 @@ bool is_link_ink(imaging::Rgb p) {
 
 class DefaultDesktop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "nivra-default-desktop-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-        auto desktop = sim::Desktop::from_default_scene(root_);
-        ASSERT_TRUE(desktop) << desktop.error().render();
-        desktop_ = std::move(*desktop);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    // The desktop's whole answer.
-    Json ask(Json request) {
-        request["id"] = ++id_;
-        std::optional<Json> answer = desktop_->handle(request, sim::Caller{1, 1});
-        return answer ? *answer : Json();
-    }
+    // A fresh default desktop, for each case of a table.
+    void restart() { fresh_ = std::make_unique<test_support::DesktopOfScene>(); }
+    Json ask(Json request) { return fresh_->ask(std::move(request)); }
     // The value of a request that must succeed.
     Json v(Json request) {
         Json answer = ask(request);
@@ -81,9 +66,8 @@ class DefaultDesktop : public ::testing::Test {
         return out;
     }
 
-    std::string root_;
-    std::unique_ptr<sim::Desktop> desktop_;
-    int id_ = 0;
+    std::unique_ptr<test_support::DesktopOfScene> fresh_ =
+        std::make_unique<test_support::DesktopOfScene>();
 };
 
 TEST_F(DefaultDesktop, EveryApplicationsEditMenuUndoesCopiesAndSelects) {
@@ -120,7 +104,7 @@ TEST_F(DefaultDesktop, TheScrolledBrowserShowsEveryRowItsContentHoldsInView) {
 
     const sim::Rect view{180, 178, 1000, 632};  // the scroll area: what the window shows
     std::vector<sim::Rect> links;
-    auto image = desktop_->read([&](const sim::Model& m) {
+    auto image = fresh_->desktop()->read([&](const sim::Model& m) {
         for (const auto& [id, e] : m.elements)
             if (e.pid == kBrowser && e.role() == "AXLink" && e.frame && e.frame->y >= view.y &&
                 e.frame->y + e.frame->height <= view.y + view.height)
@@ -175,8 +159,7 @@ TEST_F(DefaultDesktop, ACoverOnAHigherLayerStaysInFrontOfTheWindowsItCovers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.dump());
-        TearDown();
-        SetUp();
+        restart();
         Json request = {{"op", "cover"}, {"x", 1280}, {"y", 670}, {"w", 120}, {"h", 50}};
         request.update(c.options);
         const Json made = v(request);
@@ -252,8 +235,7 @@ TEST_F(DefaultDesktop, AnApplicationWithoutAWindowMakesOneWhenOpenedOrClickedInT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart();
         v({{"op", "front"}, {"bundle_id", "com.nivra.sim.settings"}});
         v(c.put_away);
         ASSERT_TRUE(windows_of(kTextEdit).empty());

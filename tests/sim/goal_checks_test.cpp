@@ -2,57 +2,41 @@
 // "never" that cannot be sure once the log dropped entries, and malformed goals refused with
 // their place.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "sim/desktop.h"
 #include "sim/event_log.h"
-#include "sim/scene.h"
+#include "support/desktop_of_scene.h"
 
 namespace {
 
 using common::Json;
 
+// A document window with a field naming it and a Save button that saves it.
+Json document_scene() {
+    Json button = {
+        {"role", "AXButton"},
+        {"key", "save"},
+        {"title", "Save"},
+        {"frame", {10, 60, 80, 24}},
+        {"on", {{"AXPress", {{{"save", "doc"}, {"name", "field"}}, {{"log", "saved it"}}}}}}};
+    Json window = {{"key", "doc"},
+                   {"title", "Doc"},
+                   {"frame", {0, 0, 400, 300}},
+                   {"elements",
+                    {{{"role", "AXTextArea"},
+                      {"key", "body"},
+                      {"frame", {10, 100, 300, 100}},
+                      {"value", "the body text"}},
+                     {{"role", "AXTextField"},
+                      {"key", "field"},
+                      {"frame", {10, 30, 200, 24}},
+                      {"value", "notes.txt"}},
+                     button}}};
+    return {{"apps", {{{"name", "A"}, {"bundle_id", "a.b"}, {"pid", 800}, {"windows", {window}}}}}};
+}
+
 class GoalChecks : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "nivra-goals-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-        Json button = {
-            {"role", "AXButton"},
-            {"key", "save"},
-            {"title", "Save"},
-            {"frame", {10, 60, 80, 24}},
-            {"on", {{"AXPress", {{{"save", "doc"}, {"name", "field"}}, {{"log", "saved it"}}}}}}};
-        Json window = {{"key", "doc"},
-                       {"title", "Doc"},
-                       {"frame", {0, 0, 400, 300}},
-                       {"elements",
-                        {{{"role", "AXTextArea"},
-                          {"key", "body"},
-                          {"frame", {10, 100, 300, 100}},
-                          {"value", "the body text"}},
-                         {{"role", "AXTextField"},
-                          {"key", "field"},
-                          {"frame", {10, 30, 200, 24}},
-                          {"value", "notes.txt"}},
-                         button}}};
-        Json scene = {
-            {"apps", {{{"name", "A"}, {"bundle_id", "a.b"}, {"pid", 800}, {"windows", {window}}}}}};
-        auto model = sim::build_scene(scene, root_);
-        ASSERT_TRUE(model) << model.error().render();
-        desktop_ = std::make_unique<sim::Desktop>(std::move(*model));
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    Json ask(Json request) {
-        request["id"] = ++id_;
-        std::optional<Json> answer = desktop_->handle(request, sim::Caller{1, 1});
-        return answer ? *answer : Json();
-    }
+    Json ask(Json request) { return desktop_.ask(std::move(request)); }
     // The verdict on one goal.
     Json verdict(const Json& goal) {
         Json answer = ask({{"op", "check"}, {"goals", {goal}}});
@@ -64,9 +48,7 @@ class GoalChecks : public ::testing::Test {
         ask({{"op", "ax.act"}, {"el", {800, id["v"]}}, {"action", "AXPress"}});
     }
 
-    std::string root_;
-    std::unique_ptr<sim::Desktop> desktop_;
-    int id_ = 0;
+    test_support::DesktopOfScene desktop_{document_scene()};
 };
 
 TEST_F(GoalChecks, EachKindSaysWhetherItHoldsAndWhatItSaw) {

@@ -4,14 +4,12 @@
 #include "sim/view/live_view.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "imaging/jpeg.h"
 #include "net/loopback_client.h"
-#include "sim/scene.h"
+#include "support/desktop_of_scene.h"
 
 namespace {
 
@@ -20,26 +18,15 @@ using common::Json;
 class LiveViewServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "nivra-view-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root_ = pattern;
-        Json window = {{"title", "Doc"}, {"frame", {20, 40, 300, 200}}};
-        Json scene = {{"screens", {{{"frame", {0, 0, 640, 400}}, {"backing_scale", 2}}}},
-                      {"apps", {{{"name", "A"}, {"pid", 800}, {"windows", {window}}}}}};
-        auto model = sim::build_scene(scene, root_);
-        ASSERT_TRUE(model) << model.error().render();
-        desktop_ = std::make_unique<sim::Desktop>(std::move(*model));
-        auto view = sim::LiveView::start(*desktop_, 0);
+        ASSERT_TRUE(desktop_.desktop());
+        auto view = sim::LiveView::start(*desktop_.desktop(), 0);
         ASSERT_TRUE(view) << view.error().render();
         view_ = std::move(*view);
         const std::string url = view_->url();
         port_ = std::stoi(url.substr(url.rfind(':') + 1));
         token_ = url.substr(url.find("token=") + 6);
     }
-    void TearDown() override {
-        view_.reset();
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { view_.reset(); }
 
     // The status line and body of one request.
     std::pair<std::string, std::string> http(const std::string& method, const std::string& target,
@@ -54,8 +41,12 @@ class LiveViewServer : public ::testing::Test {
                 head_end == std::string::npos ? "" : got.substr(head_end + 4)};
     }
 
-    std::string root_;
-    std::unique_ptr<sim::Desktop> desktop_;
+    test_support::DesktopOfScene desktop_{
+        {{"screens", {{{"frame", {0, 0, 640, 400}}, {"backing_scale", 2}}}},
+         {"apps",
+          {{{"name", "A"},
+            {"pid", 800},
+            {"windows", {{{"title", "Doc"}, {"frame", {20, 40, 300, 200}}}}}}}}}};
     std::unique_ptr<sim::LiveView> view_;
     int port_ = 0;
     std::string token_;
@@ -76,7 +67,7 @@ TEST_F(LiveViewServer, ThePersonsVerbsPassAndNothingElse) {
     auto [status, body] = http("POST", person, R"({"op":"click","x":100,"y":100})");
     EXPECT_EQ(status, "HTTP/1.1 200 OK");
     EXPECT_EQ(common::parse_json_bytes(body).value().value("v", -1), 0);
-    const Json log = desktop_->handle({{"op", "log"}, {"id", 1}}, sim::Caller{1, 1}).value()["v"];
+    const Json log = desktop_.ask({{"op", "log"}})["v"];
     EXPECT_EQ(log.back().value("action", ""), "click");
     for (const char* refused :
          {R"({"op":"ax.get","el":[800,0],"attr":"AXTitle"})", R"({"op":"panel.create"})",
@@ -96,7 +87,7 @@ TEST_F(LiveViewServer, TheScreenAndTheLogArePushedToTheirSockets) {
     EXPECT_EQ(image->width, 1280);
     EXPECT_EQ(image->height, 800);
 
-    desktop_->handle({{"op", "move"}, {"id", 1}, {"x", 5}, {"y", 6}}, sim::Caller{1, 1});
+    desktop_.ask({{"op", "move"}, {"x", 5}, {"y", 6}});
     net_test::WebSocketClient log(port_, "/log?token=" + token_);
     ASSERT_TRUE(log.opened());
     std::optional<net_test::Frame> entries = log.receive();
