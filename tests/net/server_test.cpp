@@ -11,39 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "common/child_process.h"
 #include "loopback_client.h"
 #include "net/sse_event.h"
+#include "support/curl.h"
 
 namespace {
 
 using net_test::LoopbackClient;
 using net_test::WebSocketClient;
-
-struct CurlAnswer {
-    int status = 0;
-    std::string head;  // the status line and headers, lower-cased
-    std::string body;
-};
-
-// One request through curl; `arguments` go before the URL.
-CurlAnswer curl(const std::string& url, std::vector<std::string> arguments = {}) {
-    std::vector<std::string> all = {"-s", "-i", "--max-time", "10"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    all.push_back(url);
-    auto run = common::run_child("/usr/bin/curl", all);
-    EXPECT_TRUE(run && run->succeeded())
-        << url << (run ? run->standard_error : run.error().render());
-    CurlAnswer answer;
-    if (!run) return answer;
-    const std::string& out = run->standard_output;
-    std::size_t split = out.find("\r\n\r\n");
-    answer.head = out.substr(0, split);
-    for (char& c : answer.head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    answer.body = split == std::string::npos ? "" : out.substr(split + 4);
-    if (answer.head.size() > 12) answer.status = std::stoi(answer.head.substr(9, 3));
-    return answer;
-}
+using test_support::curl;
+using test_support::CurlAnswer;
 
 net::Response reply(std::string body, std::string content_type = "text/plain") {
     net::Response response;
