@@ -8,7 +8,6 @@ namespace mcp {
 
 namespace {
 
-constexpr int kUnsupportedProtocolVersion = -32022;
 constexpr int kHeaderMismatch = -32020;
 
 // The id key of a response object written in `text`, or empty for any other message.
@@ -34,7 +33,7 @@ int error_code(const common::Json& value) {
 
 int status_of_error(int code) {
     switch (code) {
-        case kUnsupportedProtocolVersion:
+        case rpc::kUnsupportedProtocolVersion:
         case kHeaderMismatch:
         case rpc::kInvalidParams:
             return 400;

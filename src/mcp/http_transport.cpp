@@ -7,6 +7,7 @@
 #include "common/json.h"
 #include "mcp/http_token.h"
 #include "mcp/json_rpc.h"
+#include "mcp/protocol_era.h"
 #include "mcp/request_headers_check.h"
 #include "mcp/state_id_tag.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kHeaderMismatch = -32020;
 constexpr int kSessionNotFound = -32001;
-constexpr std::string_view kModernVersion = "2026-07-28";
 
 net::Response json_response(int status, std::string body) {
     net::Response response;
@@ -31,7 +31,9 @@ net::Response error_response(int status, int code, std::string_view message) {
 }
 
 bool supported_version(std::string_view version) {
-    if (version == kModernVersion) return true;
+    for (std::string_view known : kStatelessVersions) {
+        if (known == version) return true;
+    }
     for (std::string_view known : kProtocolVersions) {
         if (known == version) return true;
     }
@@ -57,8 +59,10 @@ PostedMessages read_messages(common::Json body, std::string text) {
     }
     for (const common::Json& message : posted.messages) {
         if (!message.is_object()) continue;
-        if (message.value("method", "") == "initialize") posted.initialize = true;
-        if (is_modern_message(message)) posted.modern = true;
+        const std::string method = message.value("method", "");
+        auto era = era_selected_by(method, message.value("params", common::Json()));
+        if (era == Era::legacy) posted.initialize = true;
+        if (era == Era::stateless) posted.modern = true;
         if (!message.contains("method") || !message.contains("id")) continue;
         const common::Json& id = message["id"];
         posted.expected.id_keys.push_back(rpc::request_id(id, common::to_json(id)).key());

@@ -3,12 +3,11 @@
 #include <fmt/format.h>
 
 #include "common/base64.h"
+#include "mcp/protocol_era.h"
 
 namespace mcp {
 
 namespace {
-
-constexpr const char* kVersionKey = "io.modelcontextprotocol/protocolVersion";
 
 const common::Json* meta_of(const common::Json& message) {
     if (!message.is_object() || !message.contains("params")) return nullptr;
@@ -19,7 +18,8 @@ const common::Json* meta_of(const common::Json& message) {
     return &params["_meta"];
 }
 
-std::string string_member(const common::Json* object, const char* key) {
+std::string string_member(const common::Json* object, std::string_view name) {
+    const std::string key(name);
     if (object == nullptr || !object->is_object() || !object->contains(key)) return "";
     const common::Json& value = (*object)[key];
     return value.is_string() ? value.get<std::string>() : "";
@@ -49,18 +49,11 @@ std::optional<std::string> compare(const net::Request& request, const char* head
 
 }  // namespace
 
-bool is_modern_message(const common::Json& message) {
-    if (!message.is_object()) return false;
-    if (message.value("method", "") == "server/discover") return true;
-    const common::Json* meta = meta_of(message);
-    return meta != nullptr && meta->contains(kVersionKey);
-}
-
 std::optional<std::string> header_mismatch(const net::Request& request,
                                            const common::Json& message) {
     const std::string method = message.value("method", "");
     const common::Json* meta = meta_of(message);
-    std::string version = string_member(meta, kVersionKey);
+    std::string version = string_member(meta, kMetaProtocolVersion);
     // A request without the version in `_meta` is the server's to refuse (-32602); the
     // header must still name a version.
     if (version.empty()) {

@@ -18,8 +18,4 @@ namespace mcp {
 std::optional<std::string> header_mismatch(const net::Request& request,
                                            const common::Json& message);
 
-// True when `message` (one parsed message) is of the 2026-07-28 era: server/discover, or a
-// request whose `_meta` names its protocol version.
-bool is_modern_message(const common::Json& message);
-
 }  // namespace mcp

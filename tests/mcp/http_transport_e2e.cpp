@@ -56,7 +56,7 @@ class HttpMcp : public ::testing::Test {
 
     // Starts the server with `options`; its standard error is `errors()`. False when it
     // did not say where it serves within 10 s.
-    bool start(std::vector<std::string> options = {}) {
+    bool start(std::vector<std::string> options = {}, std::string helper_delay = "1") {
         stop();
         std::vector<std::string> arguments = {"--http", "0", "--helper", kFakeHelper};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -66,7 +66,8 @@ class HttpMcp : public ::testing::Test {
                                .environment = {{"KOV_HOME", home().string()},
                                                {"TMPDIR", scratch_.path().string()},
                                                {"KOV_SIM_SOCKET", std::nullopt},
-                                               {"FAKE_HELPER_LOG", log_path().string()}},
+                                               {"FAKE_HELPER_LOG", log_path().string()},
+                                               {"FAKE_HELPER_SLOW", helper_delay}},
                                .input = common::ChildStream::null(),
                                .output = common::ChildStream::null(),
                                .error = common::ChildStream::file(errors_path().string())});
@@ -291,6 +292,74 @@ TEST_F(HttpMcp, RefusesModernRequestsWhoseHeadersDisagreeWithTheirBody) {
         // A modern request names no session and gets none.
         EXPECT_EQ(answer.head.find("mcp-session-id"), std::string::npos);
     }
+}
+
+Json modern_meta(std::string version = "2026-07-28") {
+    return {{"io.modelcontextprotocol/protocolVersion", std::move(version)},
+            {"io.modelcontextprotocol/clientCapabilities", Json::object()}};
+}
+
+std::vector<std::string> modern_headers(const std::string& method, std::string name = "",
+                                        std::string version = "2026-07-28") {
+    std::vector<std::string> headers = {"MCP-Protocol-Version: " + version,
+                                        "Mcp-Method: " + method};
+    if (!name.empty()) headers.push_back("Mcp-Name: " + name);
+    return headers;
+}
+
+TEST_F(HttpMcp, ServesTheStatelessRevisionWithoutSessions) {
+    ASSERT_TRUE(start()) << errors();
+    Json discover = {{"jsonrpc", "2.0"},
+                     {"id", 1},
+                     {"method", "server/discover"},
+                     {"params", {{"_meta", modern_meta()}}}};
+    CurlAnswer found = post(discover, modern_headers("server/discover"));
+    EXPECT_EQ(found.status, 200) << found.body;
+    EXPECT_EQ(parse(found.body)["result"]["resultType"], "complete") << found.body;
+    EXPECT_EQ(found.head.find("mcp-session-id"), std::string::npos);
+
+    Json call_now = call(2, "computer_list_apps");
+    call_now["params"]["_meta"] = modern_meta();
+    call_now["params"]["_meta"]["nivra/session"] = "named-by-host";
+    CurlAnswer called = post(call_now, modern_headers("tools/call", "computer_list_apps"));
+    EXPECT_EQ(called.status, 200) << called.body;
+    EXPECT_EQ(helper_sessions(), std::vector<std::string>{"named-by-host"});
+
+    // Errors the revision gives an HTTP status of their own.
+    Json unsupported = discover;
+    unsupported["params"]["_meta"] = modern_meta("2099-01-01");
+    CurlAnswer refused = post(unsupported, modern_headers("server/discover", "", "2099-01-01"));
+    EXPECT_EQ(refused.status, 400) << refused.body;
+    EXPECT_EQ(parse(refused.body)["error"]["code"], -32022) << refused.body;
+    Json unknown = {{"jsonrpc", "2.0"},
+                    {"id", 3},
+                    {"method", "no/such"},
+                    {"params", {{"_meta", modern_meta()}}}};
+    EXPECT_EQ(post(unknown, modern_headers("no/such")).status, 404);
+}
+
+TEST_F(HttpMcp, StreamsProgressOfALongCallThenItsAnswer) {
+    ASSERT_TRUE(start({}, "3")) << errors();
+    const std::string session = initialize();
+    Json slow = call(9, "computer_scroll");
+    slow["params"]["_meta"] = {{"progressToken", "p9"}};
+    CurlAnswer answer = post(slow, {"Mcp-Session-Id: " + session});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.head.find("content-type: text/event-stream"), std::string::npos)
+        << answer.head;
+    std::vector<Json> events;
+    for (std::size_t at = 0; (at = answer.body.find("data: ", at)) != std::string::npos;) {
+        std::size_t end = answer.body.find('\n', at);
+        events.push_back(parse(answer.body.substr(at + 6, end - at - 6)));
+        at = end;
+    }
+    ASSERT_GE(events.size(), 2u) << answer.body;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i]["method"], "notifications/progress") << events[i];
+        EXPECT_EQ(events[i]["params"]["progressToken"], "p9");
+    }
+    EXPECT_EQ(events.back()["id"], 9) << events.back();
+    EXPECT_TRUE(events.back().contains("result")) << events.back();
 }
 
 }  // namespace
