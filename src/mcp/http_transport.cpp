@@ -76,6 +76,22 @@ PostedMessages read_messages(common::Json body, std::string text) {
     return posted;
 }
 
+// In the stateless era a client cancels a request by closing its answer's stream.
+void cancel_when_closed(Server& server, const PostedMessages& posted, net::Exchange& exchange) {
+    std::vector<std::string> cancellations;
+    for (const common::Json& message : posted.messages) {
+        if (!message.is_object() || !message.contains("method") || !message.contains("id"))
+            continue;
+        common::Json cancelled = {{"jsonrpc", "2.0"},
+                                  {"method", "notifications/cancelled"},
+                                  {"params", {{"requestId", message["id"]}}}};
+        cancellations.push_back(common::to_json(cancelled));
+    }
+    exchange.on_close([&server, cancellations] {
+        for (const std::string& line : cancellations) server.handle_line(line);
+    });
+}
+
 }  // namespace
 
 common::Result<std::unique_ptr<HttpTransport>> HttpTransport::start(HttpOptions options,
@@ -194,6 +210,7 @@ void HttpTransport::post(net::Request request, std::shared_ptr<net::Exchange> ex
         exchange->respond(std::move(accepted));
         return;
     }
+    if (posted.modern) cancel_when_closed(*session->server, posted, *exchange);
     session->sink.expect(std::move(posted.expected), std::move(exchange));
     session->server->handle_line(posted.text);
 }

@@ -11,7 +11,9 @@
 // carries `io.modelcontextprotocol/protocolVersion` in `_meta`, or `server/discover`) names
 // no session: it goes to the token's default session, where `_meta` may name a helper
 // session of its own. Such a request's `MCP-Protocol-Version`, `Mcp-Method` and `Mcp-Name`
-// headers must match its body (400 with -32020 otherwise).
+// headers must match its body (400 with -32020 otherwise), and a client that closes its
+// answer's stream cancels the request. In the handshake's era a closed connection is no
+// cancellation (the client sends notifications/cancelled).
 //
 // Each session is an `mcp::Server` (server.h) fed the POST bodies, whose answers go back
 // through an `ExchangeSink`; all sessions share the one helper link.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "net/connection.h"
 #include "net/frame_writer.h"
@@ -326,6 +327,7 @@ void Server::on_closed(lws* wsi) {
     auto connection = find(wsi);
     if (connection == nullptr) return;
     release(wsi);
+    if (connection->on_early_close) std::exchange(connection->on_early_close, {})();
     const WebSocketRoute* route = connection->socket_route;
     if (connection->socket && route != nullptr && route->on_close)
         route->on_close(connection->socket);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -360,6 +361,39 @@ TEST_F(HttpMcp, StreamsProgressOfALongCallThenItsAnswer) {
     }
     EXPECT_EQ(events.back()["id"], 9) << events.back();
     EXPECT_TRUE(events.back().contains("result")) << events.back();
+}
+
+TEST_F(HttpMcp, TakesAClosedStatelessStreamForACancellation) {
+    ASSERT_TRUE(start({}, "2")) << errors();
+    auto stateless_call = [](int id, const std::string& tool) {
+        Json request = call(id, tool);
+        request["params"]["_meta"] = modern_meta();
+        return request;
+    };
+    // The first call keeps the helper busy for 2 s; the second waits behind it, and its
+    // client gives up after half a second.
+    auto first = std::async(std::launch::async, [&] {
+        return post(stateless_call(1, "computer_scroll"),
+                    modern_headers("tools/call", "computer_scroll"));
+    });
+    for (int i = 0; i < 500 && helper_sessions().empty(); ++i) std::this_thread::sleep_for(10ms);
+    std::vector<std::string> arguments = {"-H",
+                                          "Authorization: Bearer " + token_,
+                                          "--max-time",
+                                          "0.5",
+                                          "--data-binary",
+                                          common::to_json(stateless_call(2, "computer_list_apps"))};
+    for (const std::string& header : modern_headers("tools/call", "computer_list_apps")) {
+        arguments.insert(arguments.end(), {"-H", header});
+    }
+    arguments.push_back(url_);
+    auto gave_up = common::run_child("/usr/bin/curl", arguments);
+    ASSERT_TRUE(gave_up);
+    EXPECT_EQ(gave_up->exit_code, 28) << "curl's timeout";
+    EXPECT_EQ(first.get().status, 200);
+    std::this_thread::sleep_for(300ms);
+    // The cancelled call never reached the helper.
+    EXPECT_EQ(helper_sessions().size(), 1u) << read_file(log_path());
 }
 
 }  // namespace
