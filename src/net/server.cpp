@@ -60,6 +60,18 @@ std::optional<std::size_t> content_length(const std::optional<std::string>& text
     return value;
 }
 
+// Counts `written` more bytes of `frame` as sent, and puts the frame back in front of the
+// outbox while some remain. True once the frame has been written in full.
+bool count_written(Connection& connection, OutFrame& frame, long written) {
+    connection.sent += static_cast<std::size_t>(written);
+    if (connection.sent < frame.data.size()) {
+        connection.outbox.push_front(std::move(frame));
+        return false;
+    }
+    connection.sent = 0;
+    return true;
+}
+
 Response body_too_large(std::size_t cap) {
     return text_response(413, fmt::format("the request is larger than {} bytes", cap));
 }
@@ -294,17 +306,12 @@ int Server::on_http_writable(lws* wsi) {
     } else {
         long written = write_body_piece(wsi, *frame, connection->sent);
         if (written < 0) return -1;
-        connection->sent += static_cast<std::size_t>(written);
-        if (connection->sent < frame->data.size()) {
-            connection->outbox.push_front(std::move(*frame));
-        } else {
-            connection->sent = 0;
-            if (frame->kind == OutFrame::Kind::end) {
-                bool close = connection->close_after || connection->streaming;
-                release(wsi);
-                if (close || lws_http_transaction_completed(wsi) != 0) return -1;
-                return 0;
-            }
+        const bool last = frame->kind == OutFrame::Kind::end;
+        if (count_written(*connection, *frame, written) && last) {
+            bool close = connection->close_after || connection->streaming;
+            release(wsi);
+            if (close || lws_http_transaction_completed(wsi) != 0) return -1;
+            return 0;
         }
     }
     if (connection->outbox.size() > 0) lws_callback_on_writable(wsi);
@@ -391,12 +398,7 @@ int Server::on_socket_writable(lws* wsi) {
     }
     long written = write_message_piece(wsi, *frame, connection->sent);
     if (written < 0) return -1;
-    connection->sent += static_cast<std::size_t>(written);
-    if (connection->sent < frame->data.size()) {
-        connection->outbox.push_front(std::move(*frame));
-    } else {
-        connection->sent = 0;
-    }
+    count_written(*connection, *frame, written);
     if (connection->outbox.size() > 0) lws_callback_on_writable(wsi);
     return 0;
 }
