@@ -101,7 +101,6 @@ common::Result<std::unique_ptr<HttpTransport>> HttpTransport::start(HttpOptions 
     server.host = transport->options_.host;
     server.port = transport->options_.port;
     server.bearer_token = transport->options_.token;
-    server.extra_origins = transport->options_.extra_origins;
     server.kept_headers = {"mcp-session-id", "mcp-protocol-version", "mcp-method", "mcp-name"};
     server.max_body = transport->options_.max_request;
     server.max_concurrent = transport->options_.max_concurrent;

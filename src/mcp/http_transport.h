@@ -38,7 +38,6 @@ struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: a free port
     std::string token;
-    std::vector<std::string> extra_origins;
     std::optional<std::string> operator_name;
     std::size_t max_request = 8 * 1024 * 1024;
     int max_concurrent = 8;

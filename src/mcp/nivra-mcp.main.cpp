@@ -69,7 +69,6 @@ int serve_http(const mcp::Options& options, mcp::HelperLink& helper) {
     http.host = options.host;
     http.port = *options.http_port;
     http.token = token->value;
-    http.extra_origins = options.allowed_origins;
     http.operator_name = options.operator_name;
     auto transport = mcp::HttpTransport::start(std::move(http), helper);
     if (!transport) {

@@ -17,8 +17,7 @@ std::optional<int> port_number(const std::string& text) {
 }
 
 bool takes_value(const std::string& argument) {
-    return argument == "--operator" || argument == "--helper" || argument == "--host" ||
-           argument == "--allow-origin";
+    return argument == "--operator" || argument == "--helper" || argument == "--host";
 }
 
 void set_value(Options& options, const std::string& argument, const std::string& value) {
@@ -26,17 +25,14 @@ void set_value(Options& options, const std::string& argument, const std::string&
         options.operator_name = value;
     } else if (argument == "--helper") {
         options.helper = value;
-    } else if (argument == "--host") {
-        options.host = value;
     } else {
-        options.allowed_origins.push_back(value);
+        options.host = value;
     }
 }
 
 // Whether the HTTP-only arguments came without --http.
 bool http_arguments_alone(const Options& options, bool host_given) {
-    return !options.http_port &&
-           (host_given || options.new_token || !options.allowed_origins.empty());
+    return !options.http_port && (host_given || options.new_token);
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ common::Result<Options> parse_options(const std::vector<std::string>& arguments,
         }
     }
     if (http_arguments_alone(options, host_given)) {
-        return common::fail("`--host`, `--new-token` and `--allow-origin` go with `--http`");
+        return common::fail("`--host` and `--new-token` go with `--http`");
     }
     return options;
 }

@@ -18,12 +18,11 @@ struct Options {
     std::optional<int> http_port;  // 0: a free port
     std::string host = "127.0.0.1";
     bool new_token = false;
-    std::vector<std::string> allowed_origins;
 };
 
 inline constexpr const char* kUsage =
     "usage: nivra-mcp [--operator NAME] [--helper PATH]\n"
-    "       nivra-mcp --http [PORT] [--host ADDRESS] [--new-token] [--allow-origin ORIGIN]...\n"
+    "       nivra-mcp --http [PORT] [--host ADDRESS] [--new-token]\n"
     "                [--operator NAME] [--helper PATH]\n"
     "       nivra-mcp --version | --help\n"
     "Serves the Model Context Protocol on standard input and output (newline-delimited\n"
@@ -35,7 +34,6 @@ inline constexpr const char* kUsage =
     "  --host ADDRESS   the loopback address to listen on: 127.0.0.1 (default), ::1 or\n"
     "                   localhost; any other is refused\n"
     "  --new-token      replace the token (the old one stops working)\n"
-    "  --allow-origin ORIGIN  a web page origin allowed besides the server's own\n"
     "  --operator NAME  the agent's name on the helper's overlay (default: the MCP\n"
     "                   client's name from initialize)\n"
     "  --helper PATH    the helper program (default: nivra-screen-helper beside nivra-mcp)\n"

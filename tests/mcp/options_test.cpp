@@ -19,7 +19,7 @@ TEST(McpOptions, ReadsTheHttpArguments) {
         {{"--http"}, 0, ""},
         {{"--http", "8123"}, 8123, ""},
         {{"--http", "--new-token"}, 0, ""},
-        {{"--http", "8123", "--host", "::1", "--allow-origin", "http://localhost:6274"}, 8123, ""},
+        {{"--http", "8123", "--host", "::1"}, 8123, ""},
         {{"--http", "99999"}, std::nullopt, "needs a port"},
         {{"--http", "80a"}, std::nullopt, "needs a port"},
         {{"--new-token"}, std::nullopt, "go with `--http`"},
@@ -38,12 +38,10 @@ TEST(McpOptions, ReadsTheHttpArguments) {
         ASSERT_TRUE(options) << shown << ": " << options.error().render();
         EXPECT_EQ(options->http_port, c.port) << shown;
     }
-    auto full = mcp::parse_options(
-        {"--http", "--host", "::1", "--new-token", "--allow-origin", "http://a:1"}, "/x/nivra-mcp");
+    auto full = mcp::parse_options({"--http", "--host", "::1", "--new-token"}, "/x/nivra-mcp");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->host, "::1");
     EXPECT_TRUE(full->new_token);
-    EXPECT_EQ(full->allowed_origins, std::vector<std::string>{"http://a:1"});
 }
 
 }  // namespace
