@@ -1,12 +1,18 @@
 #include "net/server.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
+#include "common/file_descriptor.h"
 #include "net/connection.h"
 #include "net/frame_writer.h"
 #include "net/outbox.h"
@@ -72,6 +78,38 @@ bool count_written(Connection& connection, OutFrame& frame, long written) {
     return true;
 }
 
+// Whether `port` can be listened on at `address`, asked of the system before libwebsockets
+// is (its own failure to bind says less, and leaks). SO_REUSEADDR as libwebsockets sets it.
+common::Status port_free(const LoopbackAddress& address, int port) {
+    if (port == 0) return {};
+    common::FileDescriptor probe(
+        ::socket(address.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!probe.valid())
+        return common::fail(common::Error::with_errno("cannot make a socket", errno));
+    int on = 1;
+    ::setsockopt(probe.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.ipv6) {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET6, address.ip.c_str(), &v6->sin6_addr);
+        length = sizeof *v6;
+    } else {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, address.ip.c_str(), &v4->sin_addr);
+        length = sizeof *v4;
+    }
+    if (::bind(probe.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        return common::fail(common::Error::with_errno(
+            fmt::format("cannot listen on {}", http_url(address, port)), errno));
+    }
+    return {};
+}
+
 Response body_too_large(std::size_t cap) {
     return text_response(413, fmt::format("the request is larger than {} bytes", cap));
 }
@@ -100,6 +138,7 @@ Server::Server(ServerOptions options, std::vector<HttpRoute> http_routes,
 }
 
 common::Status Server::listen() {
+    TRY(port_free(address_, options_.port));
     lws_set_log_level(LLL_ERR, nullptr);
     lws_context_creation_info info{};
     info.port = options_.port;
