@@ -190,12 +190,14 @@ Server::~Server() {
         queue_.clear();
     }
     changed_.notify_all();
+    progress_changed_.notify_all();
     worker_.join();
     progress_reporter_.join();
 }
 
 void Server::handle_line(std::string_view line) {
     if (blank(line)) return;
+    std::lock_guard handling(handling_);
     auto responder = std::make_shared<SinkResponder>(sink_);
     if (!common::is_valid_utf8(line)) {
         responder->send(
@@ -387,18 +389,23 @@ void Server::cancel(const rpc::RequestId& request_id) {
             return;
         }
     }
-    if (running_ && running_->id_key == key) running_->cancelled = true;
+    if (running_ && running_->id_key == key) {
+        running_->cancelled = true;
+        progress_changed_.notify_all();
+    }
 }
 
 void Server::run_calls() {
     for (;;) {
         PendingCall call;
+        bool reported;  // whether the call has a progress token
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             call = std::move(queue_.front());
             queue_.pop_front();
+            reported = !call.progress_token.empty();
             // The running call's responder is held here, not by this thread, so that finish
             // can answer the call when the helper takes too long.
             running_ = RunningCall{.id = call.id,
@@ -410,6 +417,8 @@ void Server::run_calls() {
             ++calls_sent_;
         }
         changed_.notify_all();
+        // The progress reporter wakes only for the calls it reports.
+        if (reported) progress_changed_.notify_all();
         auto answer = helper_.call([&](const std::string& tag) {
             return helper_request(*call.tool, call.arguments, call.context, tag);
         });
@@ -427,6 +436,7 @@ void Server::run_calls() {
             done = std::exchange(running_, std::nullopt);
         }
         changed_.notify_all();
+        if (reported) progress_changed_.notify_all();
         // A progress notification being written goes before the answer.
         { std::lock_guard writing(progress_writing_); }
         if (done && !done->cancelled) done->responder->send(std::move(line));
@@ -436,7 +446,7 @@ void Server::run_calls() {
 void Server::report_progress() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] {
+        progress_changed_.wait(lock, [this] {
             return stopping_ ||
                    (running_ && !running_->progress_token.empty() && !running_->cancelled);
         });
@@ -447,7 +457,7 @@ void Server::report_progress() {
         const auto ended = [&] {
             return stopping_ || calls_sent_ != call || !running_ || running_->cancelled;
         };
-        if (changed_.wait_until(lock, due, ended)) continue;
+        if (progress_changed_.wait_until(lock, due, ended)) continue;
         const std::uint64_t progress = ++running_->progress_sent;
         const auto running_for = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::steady_clock::now() - running_->sent_at);
@@ -514,6 +524,7 @@ void Server::answer_overdue_calls(std::unique_lock<std::mutex>& lock) {
     stopping_ = true;
     lock.unlock();
     changed_.notify_all();
+    progress_changed_.notify_all();
     // In order: a batch's array is written when the last of its responders goes, so each goes
     // once it has answered.
     for (auto& [responder, line] : answers) {

@@ -88,7 +88,7 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // One line from the client.
+    // One line from the client. Any thread may hand in lines; they are handled one at a time.
     void handle_line(std::string_view line);
 
     // The client's input has ended, which in MCP is the client's end of the session, but the
@@ -148,13 +148,14 @@ class Server {
     HelperLink& helper_;
     MessageSink& sink_;
 
-    // Transport thread only.
+    std::mutex handling_;  // held while a line is handled; guards the members below
     Era era_ = Era::undecided;
     bool initialize_received_ = false;
     std::map<std::string, std::string> turns_;  // by helper session
 
     std::mutex mutex_;  // guards the members below
     std::condition_variable changed_;
+    std::condition_variable progress_changed_;  // a call with a progress token began or ended
     std::deque<PendingCall> queue_;
     std::optional<RunningCall> running_;
     std::uint64_t calls_sent_ = 0;
