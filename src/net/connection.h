@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::size_t sent = 0;      // bytes of the front frame already written
     std::string message;       // a WebSocket message being received
     bool message_binary = false;
+    std::function<void()> on_early_close;  // the client left before the answer was written
 
   private:
     std::shared_ptr<ServiceWakeup> wakeup_;

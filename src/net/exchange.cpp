@@ -51,4 +51,8 @@ bool Exchange::closed() const {
     return connection_->outbox.closed();
 }
 
+void Exchange::on_close(std::function<void()> callback) {
+    connection_->on_early_close = std::move(callback);
+}
+
 }  // namespace net

@@ -8,6 +8,7 @@
 // is ended, so no client waits for an answer nobody will give.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,9 @@ class Exchange {
     bool end();
     // The client has gone, or the answer has been written in full.
     bool closed() const;
+    // `callback` runs once, on the service thread, if the client goes before the answer has
+    // been written in full. Set it from the handler, before it returns.
+    void on_close(std::function<void()> callback);
 
   private:
     enum class State { unanswered, streaming, done };

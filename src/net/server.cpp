@@ -1,11 +1,18 @@
 #include "net/server.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <utility>
 
+#include "common/file_descriptor.h"
 #include "net/connection.h"
 #include "net/frame_writer.h"
 #include "net/outbox.h"
@@ -59,6 +66,50 @@ std::optional<std::size_t> content_length(const std::optional<std::string>& text
     return value;
 }
 
+// Counts `written` more bytes of `frame` as sent, and puts the frame back in front of the
+// outbox while some remain. True once the frame has been written in full.
+bool count_written(Connection& connection, OutFrame& frame, long written) {
+    connection.sent += static_cast<std::size_t>(written);
+    if (connection.sent < frame.data.size()) {
+        connection.outbox.push_front(std::move(frame));
+        return false;
+    }
+    connection.sent = 0;
+    return true;
+}
+
+// Whether `port` can be listened on at `address`, asked of the system before libwebsockets
+// is (its own failure to bind says less, and leaks). SO_REUSEADDR as libwebsockets sets it.
+common::Status port_free(const LoopbackAddress& address, int port) {
+    if (port == 0) return {};
+    common::FileDescriptor probe(
+        ::socket(address.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!probe.valid())
+        return common::fail(common::Error::with_errno("cannot make a socket", errno));
+    int on = 1;
+    ::setsockopt(probe.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.ipv6) {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET6, address.ip.c_str(), &v6->sin6_addr);
+        length = sizeof *v6;
+    } else {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, address.ip.c_str(), &v4->sin_addr);
+        length = sizeof *v4;
+    }
+    if (::bind(probe.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        return common::fail(common::Error::with_errno(
+            fmt::format("cannot listen on {}", http_url(address, port)), errno));
+    }
+    return {};
+}
+
 Response body_too_large(std::size_t cap) {
     return text_response(413, fmt::format("the request is larger than {} bytes", cap));
 }
@@ -87,6 +138,7 @@ Server::Server(ServerOptions options, std::vector<HttpRoute> http_routes,
 }
 
 common::Status Server::listen() {
+    TRY(port_free(address_, options_.port));
     lws_set_log_level(LLL_ERR, nullptr);
     lws_context_creation_info info{};
     info.port = options_.port;
@@ -296,17 +348,12 @@ int Server::on_http_writable(lws* wsi) {
     } else {
         long written = write_body_piece(wsi, *frame, connection->sent);
         if (written < 0) return -1;
-        connection->sent += static_cast<std::size_t>(written);
-        if (connection->sent < frame->data.size()) {
-            connection->outbox.push_front(std::move(*frame));
-        } else {
-            connection->sent = 0;
-            if (frame->kind == OutFrame::Kind::end) {
-                bool close = connection->close_after || connection->streaming;
-                release(wsi);
-                if (close || lws_http_transaction_completed(wsi) != 0) return -1;
-                return 0;
-            }
+        const bool last = frame->kind == OutFrame::Kind::end;
+        if (count_written(*connection, *frame, written) && last) {
+            bool close = connection->close_after || connection->streaming;
+            release(wsi);
+            if (close || lws_http_transaction_completed(wsi) != 0) return -1;
+            return 0;
         }
     }
     if (connection->outbox.size() > 0) lws_callback_on_writable(wsi);
@@ -329,6 +376,7 @@ void Server::on_closed(lws* wsi) {
     auto connection = find(wsi);
     if (connection == nullptr) return;
     release(wsi);
+    if (connection->on_early_close) std::exchange(connection->on_early_close, {})();
     const WebSocketRoute* route = connection->socket_route;
     if (connection->socket && route != nullptr && route->on_close)
         route->on_close(connection->socket);
@@ -392,12 +440,7 @@ int Server::on_socket_writable(lws* wsi) {
     }
     long written = write_message_piece(wsi, *frame, connection->sent);
     if (written < 0) return -1;
-    connection->sent += static_cast<std::size_t>(written);
-    if (connection->sent < frame->data.size()) {
-        connection->outbox.push_front(std::move(*frame));
-    } else {
-        connection->sent = 0;
-    }
+    count_written(*connection, *frame, written);
     if (connection->outbox.size() > 0) lws_callback_on_writable(wsi);
     return 0;
 }

@@ -11,39 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "common/child_process.h"
 #include "loopback_client.h"
 #include "net/sse_event.h"
+#include "support/curl.h"
 
 namespace {
 
 using net_test::LoopbackClient;
 using net_test::WebSocketClient;
-
-struct CurlAnswer {
-    int status = 0;
-    std::string head;  // the status line and headers, lower-cased
-    std::string body;
-};
-
-// One request through curl; `arguments` go before the URL.
-CurlAnswer curl(const std::string& url, std::vector<std::string> arguments = {}) {
-    std::vector<std::string> all = {"-s", "-i", "--max-time", "10"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    all.push_back(url);
-    auto run = common::run_child("/usr/bin/curl", all);
-    EXPECT_TRUE(run && run->succeeded())
-        << url << (run ? run->standard_error : run.error().render());
-    CurlAnswer answer;
-    if (!run) return answer;
-    const std::string& out = run->standard_output;
-    std::size_t split = out.find("\r\n\r\n");
-    answer.head = out.substr(0, split);
-    for (char& c : answer.head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    answer.body = split == std::string::npos ? "" : out.substr(split + 4);
-    if (answer.head.size() > 12) answer.status = std::stoi(answer.head.substr(9, 3));
-    return answer;
-}
+using test_support::curl;
+using test_support::CurlAnswer;
 
 net::Response reply(std::string body, std::string content_type = "text/plain") {
     net::Response response;
@@ -63,6 +40,7 @@ net::ServerOptions options_where(Change change) {
 class HeldExchanges {
   public:
     void hold(std::shared_ptr<net::Exchange> exchange) {
+        exchange->on_close([this] { ++left_early; });
         std::lock_guard lock(mutex_);
         held_.push_back(std::move(exchange));
         changed_.notify_all();
@@ -76,6 +54,8 @@ class HeldExchanges {
         for (auto& exchange : held_) exchange->respond(reply(body));
         held_.clear();
     }
+
+    std::atomic<int> left_early = 0;
 
   private:
     std::mutex mutex_;
@@ -290,6 +270,27 @@ TEST_F(LoopbackServer, AnswersFromAnotherThreadAfterTheHandlerReturned) {
     std::thread([&] { held_.answer_all(std::string(300 * 1024, 'z')); }).join();
     // Larger than one write: the body arrives whole, in order.
     EXPECT_EQ(answer.get().body, std::string(300 * 1024, 'z'));
+}
+
+TEST_F(LoopbackServer, TellsTheHandlerWhenTheClientLeavesBeforeItsAnswer) {
+    start();
+    {
+        LoopbackClient leaving(server_->port());
+        leaving.send("POST /hold HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\n\r\nx");
+        held_.wait_for(1);
+    }
+    for (int i = 0; i < 500 && held_.left_early == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(held_.left_early, 1);
+    held_.answer_all("nobody reads this");
+    // An answered exchange is not one the client left.
+    auto answered = std::async(std::launch::async, [&] { return curl(url("/hold"), {"-d", "x"}); });
+    held_.wait_for(1);
+    held_.answer_all("read");
+    EXPECT_EQ(answered.get().body, "read");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(held_.left_early, 1);
 }
 
 TEST_F(LoopbackServer, StreamsServerSentEventsAsTheyAreSent) {
