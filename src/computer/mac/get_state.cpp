@@ -6,6 +6,7 @@
 
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/wording.h"
 #include "computer/mac/walk_attributes.h"
 
 namespace computer::mac {
@@ -32,7 +33,8 @@ std::optional<std::uint32_t> window_id(ffi::CfRef window) {
     return *id;
 }
 
-common::Result<ffi::Cf> choose_window(ffi::CfRef app, std::optional<std::uint32_t> wanted) {
+common::Result<ffi::Cf> choose_window(ffi::CfRef app, const AppInfo& info,
+                                      std::optional<std::uint32_t> wanted) {
     std::vector<ffi::Cf> windows = window_list(app);
     if (wanted) {
         for (ffi::Cf& window : windows) {
@@ -44,8 +46,7 @@ common::Result<ffi::Cf> choose_window(ffi::CfRef app, std::optional<std::uint32_
     if (ffi::Cf focused = copy_element_attribute(app, "AXFocusedWindow")) return focused;
     if (ffi::Cf main = copy_element_attribute(app, "AXMainWindow")) return main;
     if (!windows.empty()) return std::move(windows.front());
-    return common::fail(
-        "the app has no window on this Space; open one (computer_open_app) or switch to it");
+    return common::fail(ffi::no_window_text(info.name, info.pid));
 }
 
 common::Json app_member(const AppInfo& app) {
@@ -77,7 +78,7 @@ common::Result<common::Json> get_state(StateStore& store, const TargetContext& c
     // Asks applications built on toolkits that expose their tree only on demand to do so.
     (void)ffi::ax_set_attribute(app.get(), "AXManualAccessibility", ffi::make_cf_bool(true).get());
 
-    ffi::Cf window = TRY(choose_window(app.get(), request.window));
+    ffi::Cf window = TRY(choose_window(app.get(), context.app, request.window));
     const std::optional<Rect> window_frame = ffi::element_frame(window.get());
 
     AccessibilityAttributeSource accessibility;

@@ -1,6 +1,7 @@
 #include "platform/linux/atspi_object.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
@@ -28,8 +29,46 @@ Message get_property(const ObjectRef& object, const char* interface, const char*
     return call;
 }
 
+// The properties read of each object, where its application is asked one by one.
+constexpr std::array<const char*, 4> kAccessibleProperties = {"Name", "Description",
+                                                              "AccessibleId", "Parent"};
+constexpr std::array<const char*, 3> kValueProperties = {"CurrentValue", "MinimumValue",
+                                                         "MaximumValue"};
+
+// Qt 5's bridge takes every Properties call for a Get and reads the property name that a
+// GetAll does not carry: a GetAll makes the application crash. Applications of Qt are asked
+// for each property with a Get of its own, the others for all of an interface's at once.
+bool asks_each_property(const std::string& bus) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, bool>* known = new std::unordered_map<std::string, bool>;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known->find(bus); it != known->end()) return it->second;
+    }
+    constexpr int kToolkitTimeoutMs = 2000;
+    Reply toolkit = call_one(
+        get_property({bus, kRootPath}, "org.a11y.atspi.Application", "ToolkitName"),
+        kToolkitTimeoutMs);
+    const bool each = toolkit && read_property(toolkit->get()).text == "Qt";
+    std::lock_guard lock(mutex);
+    known->emplace(bus, each);
+    return each;
+}
+
 // Which reply answers which part.
-enum class Slot { children, extents, text, value, attributes, actions, selection, caret };
+enum class Slot {
+    children,
+    extents,
+    text,
+    value,
+    current_value,
+    minimum_value,
+    maximum_value,
+    attributes,
+    actions,
+    selection,
+    caret
+};
 
 void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& calls,
                std::vector<Slot>& slots) {
@@ -50,7 +89,14 @@ void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& ca
         append_i32(call.get(), -1);  // to the end
         add(Slot::text, std::move(call));
     }
-    if (parts & kPartValue) add(Slot::value, get_all(object, kValueInterface));
+    if ((parts & kPartValue) && asks_each_property(object.bus)) {
+        for (Slot slot : {Slot::current_value, Slot::minimum_value, Slot::maximum_value})
+            add(slot, get_property(object, kValueInterface,
+                                   kValueProperties[static_cast<int>(slot) -
+                                                    static_cast<int>(Slot::current_value)]));
+    } else if (parts & kPartValue) {
+        add(Slot::value, get_all(object, kValueInterface));
+    }
     if (parts & kPartAttributes)
         add(Slot::attributes, method_call(object, kAccessibleInterface, "GetAttributes"));
     if (parts & kPartActions)
@@ -76,6 +122,13 @@ void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
             break;
         case Slot::value:
             facts.value = read_properties(reply);
+            break;
+        case Slot::current_value:
+        case Slot::minimum_value:
+        case Slot::maximum_value:
+            facts.value[kValueProperties[static_cast<int>(slot) -
+                                         static_cast<int>(Slot::current_value)]] =
+                read_property(reply);
             break;
         case Slot::attributes:
             facts.attributes = read_string_map(reply);
@@ -327,13 +380,20 @@ struct QueuedRead {
     std::optional<ObjectKind> kind;
     std::size_t first = 0;       // its first call's place in the batch
     std::size_t first_part = 0;  // the first of its parts' calls, counted from `first`
+    std::size_t property_calls = 1;  // a GetAll, or a Get for each accessible property
     std::vector<Slot> slots;
 };
 
 QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Message>& calls) {
-    QueuedRead read{object, cached_kind(object), calls.size(), 0, {}};
+    QueuedRead read{object, cached_kind(object), calls.size(), 0, 1, {}};
     if (object.bus.empty()) return read;
-    calls.push_back(get_all(object, kAccessibleInterface));
+    if (asks_each_property(object.bus)) {
+        for (const char* name : kAccessibleProperties)
+            calls.push_back(get_property(object, kAccessibleInterface, name));
+        read.property_calls = kAccessibleProperties.size();
+    } else {
+        calls.push_back(get_all(object, kAccessibleInterface));
+    }
     calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
     if (!read.kind) {
         calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
@@ -351,12 +411,21 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Messa
 AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned parts,
                                   std::vector<Reply>& replies, int timeout_ms) {
     if (read.object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
-    auto reply = [&](std::size_t i) -> Reply& { return replies[read.first + i]; };
-    if (!reply(0)) return std::unexpected(reply(0).error());
+    if (!replies[read.first]) return std::unexpected(replies[read.first].error());
     ObjectFacts facts;
     facts.object = read.object;
     facts.pid = pid;
-    facts.properties = read_properties(reply(0)->get());
+    if (read.property_calls == 1) {
+        facts.properties = read_properties(replies[read.first]->get());
+    } else {
+        for (std::size_t i = 0; i < read.property_calls; ++i)
+            if (Reply& r = replies[read.first + i])
+                facts.properties[kAccessibleProperties[i]] = read_property(r->get());
+    }
+    // The calls after the properties'.
+    auto reply = [&](std::size_t i) -> Reply& {
+        return replies[read.first + read.property_calls - 1 + i];
+    };
     if (reply(1)) facts.states = StateSet(read_u32_array(reply(1)->get()));
     if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
     std::optional<ObjectKind> kind = read.kind;
@@ -369,7 +438,8 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
     facts.role_name = kind->role_name;
     facts.interfaces = kind->interfaces;
     for (std::size_t i = 0; i < read.slots.size(); ++i) {
-        if (Reply& r = reply(read.first_part + i)) take_part(facts, read.slots[i], r->get());
+        if (Reply& r = replies[read.first + read.first_part + i])
+            take_part(facts, read.slots[i], r->get());
     }
     if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
     if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
