@@ -30,8 +30,8 @@ Message get_property(const ObjectRef& object, const char* interface, const char*
 }
 
 // The properties read of each object, where its application is asked one by one.
-constexpr std::array<const char*, 4> kAccessibleProperties = {"Name", "Description",
-                                                              "AccessibleId", "Parent"};
+constexpr std::array<const char*, 4> kAccessibleProperties = {"Name", "Description", "AccessibleId",
+                                                              "Parent"};
 constexpr std::array<const char*, 3> kValueProperties = {"CurrentValue", "MinimumValue",
                                                          "MaximumValue"};
 
@@ -46,9 +46,9 @@ bool asks_each_property(const std::string& bus) {
         if (auto it = known->find(bus); it != known->end()) return it->second;
     }
     constexpr int kToolkitTimeoutMs = 2000;
-    Reply toolkit = call_one(
-        get_property({bus, kRootPath}, "org.a11y.atspi.Application", "ToolkitName"),
-        kToolkitTimeoutMs);
+    Reply toolkit =
+        call_one(get_property({bus, kRootPath}, "org.a11y.atspi.Application", "ToolkitName"),
+                 kToolkitTimeoutMs);
     const bool each = toolkit && read_property(toolkit->get()).text == "Qt";
     std::lock_guard lock(mutex);
     known->emplace(bus, each);
@@ -378,8 +378,8 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
 struct QueuedRead {
     ObjectRef object;
     std::optional<ObjectKind> kind;
-    std::size_t first = 0;       // its first call's place in the batch
-    std::size_t first_part = 0;  // the first of its parts' calls, counted from `first`
+    std::size_t first = 0;           // its first call's place in the batch
+    std::size_t first_part = 0;      // the first of its parts' calls, counted from `first`
     std::size_t property_calls = 1;  // a GetAll, or a Get for each accessible property
     std::vector<Slot> slots;
 };
