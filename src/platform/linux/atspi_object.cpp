@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/utf8.h"
+#include "platform/linux/atspi_role_names.h"
 #include "platform/linux/bus_element.h"
 
 namespace platform::linux_desktop {
@@ -35,24 +36,53 @@ constexpr std::array<const char*, 4> kAccessibleProperties = {"Name", "Descripti
 constexpr std::array<const char*, 3> kValueProperties = {"CurrentValue", "MinimumValue",
                                                          "MaximumValue"};
 
-// Qt 5's bridge takes every Properties call for a Get and reads the property name that a
-// GetAll does not carry: a GetAll makes the application crash. Applications of Qt are asked
-// for each property with a Get of its own, the others for all of an interface's at once.
-bool asks_each_property(const std::string& bus) {
+// The toolkit of the application on a bus name, learnt once: the toolkits differ in what they
+// take and mark.
+struct Toolkit {
+    // Qt 5's bridge takes every Properties call for a Get and reads the property name that a
+    // GetAll does not carry: a GetAll makes the application crash. Its applications are asked
+    // for each property with a Get of its own, the others for an interface's all at once.
+    bool asks_each_property = false;
+    // GTK 4 marks only its windows showing; what it shows inside them is marked visible.
+    bool marks_only_windows_showing = false;
+};
+
+Toolkit learn_toolkit(const std::string& bus) {
+    constexpr int kToolkitTimeoutMs = 2000;
+    constexpr const char* kApplication = "org.a11y.atspi.Application";
+    std::vector<Message> calls;
+    calls.push_back(get_property({bus, kRootPath}, kApplication, "ToolkitName"));
+    calls.push_back(get_property({bus, kRootPath}, kApplication, "Version"));
+    std::vector<Reply> replies = call_all(std::move(calls), kToolkitTimeoutMs);
+    const std::string name =
+        replies[0] ? read_property(replies[0]->get()).text.value_or("") : std::string();
+    const std::string version =
+        replies[1] ? read_property(replies[1]->get()).text.value_or("") : std::string();
+    return {.asks_each_property = name == "Qt",
+            .marks_only_windows_showing = name == "GTK" && version.starts_with("4.")};
+}
+
+Toolkit toolkit_of(const std::string& bus) {
     static std::mutex mutex;
-    static std::unordered_map<std::string, bool>* known = new std::unordered_map<std::string, bool>;
+    static auto* known = new std::unordered_map<std::string, Toolkit>;
     {
         std::lock_guard lock(mutex);
         if (auto it = known->find(bus); it != known->end()) return it->second;
     }
-    constexpr int kToolkitTimeoutMs = 2000;
-    Reply toolkit =
-        call_one(get_property({bus, kRootPath}, "org.a11y.atspi.Application", "ToolkitName"),
-                 kToolkitTimeoutMs);
-    const bool each = toolkit && read_property(toolkit->get()).text == "Qt";
+    const Toolkit toolkit = learn_toolkit(bus);
     std::lock_guard lock(mutex);
-    known->emplace(bus, each);
-    return each;
+    known->emplace(bus, toolkit);
+    return toolkit;
+}
+
+bool asks_each_property(const std::string& bus) {
+    return toolkit_of(bus).asks_each_property;
+}
+
+// The role a GetRole reply names.
+std::string role_name_of(DBusMessage* reply) {
+    const std::optional<std::uint32_t> role = read_u32(reply);
+    return role ? std::string(atspi_role_name(*role)) : std::string();
 }
 
 // Which reply answers which part.
@@ -191,8 +221,7 @@ AxResult<Cf> children_of(const ObjectFacts& facts, const AxRole& role) {
     std::vector<Cf> items;
     // What is not showing (another page of a stack, a closed menu) is not on screen, as a
     // Mac's tree leaves it out.
-    bool shown = facts.states.has(AtspiState::showing) || role.role == "AXApplication";
-    if (shown) {
+    if (is_shown(facts) || role.role == "AXApplication") {
         items.reserve(facts.children.size());
         for (const ObjectRef& child : facts.children)
             items.push_back(make_element(facts.pid, child));
@@ -360,7 +389,7 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     for (const ObjectRef& child : children) {
         if (cached_kind(child)) continue;
         unknown.push_back(&child);
-        calls.push_back(method_call(child, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(child, kAccessibleInterface, "GetRole"));
         calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
     }
     if (calls.empty()) return;
@@ -369,8 +398,8 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
         Reply& role = replies[2 * i];
         Reply& interfaces = replies[2 * i + 1];
         if (!role || !interfaces) continue;
-        remember_kind(*unknown[i], {read_string(role->get()).value_or(""),
-                                    read_string_array(interfaces->get())});
+        remember_kind(*unknown[i],
+                      {role_name_of(role->get()), read_string_array(interfaces->get())});
     }
 }
 
@@ -396,7 +425,7 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Messa
     }
     calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
     if (!read.kind) {
-        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(object, kAccessibleInterface, "GetRole"));
         calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
     }
     read.first_part = calls.size() - read.first;
@@ -431,7 +460,7 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
     std::optional<ObjectKind> kind = read.kind;
     if (!kind) {
         kind =
-            ObjectKind{reply(2) ? read_string(reply(2)->get()).value_or("") : "",
+            ObjectKind{reply(2) ? role_name_of(reply(2)->get()) : "",
                        reply(3) ? read_string_array(reply(3)->get()) : std::vector<std::string>{}};
         if (reply(2) && reply(3)) remember_kind(read.object, *kind);
     }
@@ -448,6 +477,12 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
 }
 
 }  // namespace
+
+bool is_shown(const ObjectFacts& facts) {
+    if (facts.states.has(AtspiState::showing)) return true;
+    return facts.states.has(AtspiState::visible) &&
+           toolkit_of(facts.object.bus).marks_only_windows_showing;
+}
 
 bool ObjectFacts::has_interface(std::string_view name) const {
     return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();
