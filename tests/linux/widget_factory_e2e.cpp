@@ -85,9 +85,10 @@ TEST(WidgetFactoryWire, ScreenshotIsAPictureOfTheWindow) {
 
 TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
     test_support::HelperProcess helper({});
+    // By its id: GTK 4's examples hold an "Icon Browser" too.
     Json resolved = test_support::result_of(helper.request(
-        {{"op", "resolve"}, {"args", {{"app", "Icon Browser"}, {"installed", true}}}}));
-    EXPECT_EQ(resolved["bundle_id"], "gtk3-icon-browser");
+        {{"op", "resolve"}, {"args", {{"app", "gtk3-icon-browser"}, {"installed", true}}}}));
+    EXPECT_EQ(resolved["name"], "Icon Browser");
     EXPECT_EQ(resolved["running"], false);
     Json opened = helper.request({{"op", "tool"},
                                   {"tool", "computer_open_app"},
