@@ -98,6 +98,23 @@ TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
     EXPECT_EQ(opened["result"]["app"]["bundle_id"], "gtk3-icon-browser");
     EXPECT_EQ(opened["result"]["tree"].get<std::string>().rfind("window \"Icon Browser\" [1]", 0),
               0u);
+    // Opened again, the running application is brought forward, not started a second time.
+    auto windows_of_browser = [&] {
+        Json apps = test_support::result_of(helper.request({{"op", "list_apps"}}));
+        std::size_t windows = 0;
+        for (const Json& app : apps["apps"])
+            if (app["bundle_id"] == "gtk3-icon-browser") windows += app["windows"].size();
+        return windows;
+    };
+    const std::size_t windows = windows_of_browser();
+    Json again = helper.request({{"op", "tool"},
+                                 {"tool", "computer_open_app"},
+                                 {"session", "open"},
+                                 {"args", {{"bundle_id", "gtk3-icon-browser"}}}});
+    ASSERT_EQ(again["ok"], true) << again.dump().substr(0, 500);
+    EXPECT_EQ(again["result"]["app"]["pid"], opened["result"]["app"]["pid"]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(windows_of_browser(), windows);
     Json missing = helper.request({{"op", "tool"},
                                    {"tool", "computer_open_app"},
                                    {"session", "open"},

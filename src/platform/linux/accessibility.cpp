@@ -61,6 +61,7 @@ std::optional<AxResult<Cf>> application_attribute(const BusElement& e, std::stri
     if (name == "AXFocusedWindow" || name == "AXMainWindow")
         return active_window(e.pid, object_of(e), timeout);
     if (name == "AXFocusedUIElement") return focused_element(e.pid, object_of(e), timeout);
+    if (name == "AXMenuBar") return menu_bar(e.pid, object_of(e), timeout);
     if (name == "AXFrontmost") return make_cf_bool(x_window_pid(x_active_window()) == e.pid);
     if (name == "AXTitle") {
         AxResult<ObjectFacts> facts = read(e, 0);
@@ -136,6 +137,10 @@ bool ax_is_trusted(bool prompt) {
     if (is_wayland_session()) return false;
     if (!accessibility_bus()) return false;
     return toolkit_accessibility_enabled(prompt);
+}
+
+std::uint64_t ax_timeouts_on_this_thread() {
+    return timeouts_on_this_thread();
 }
 
 Cf ax_application_element(pid_t pid) {

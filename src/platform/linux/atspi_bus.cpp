@@ -1,10 +1,15 @@
 // The connection to the accessibility bus, batched calls and reply readers.
 #include "platform/linux/atspi_bus.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace platform::linux_desktop {
 
@@ -175,6 +180,88 @@ DBusConnection* direct_connection(const char* name) {
     return direct;
 }
 
+// Applications whose call timed out, by bus name, each with a ping that stays outstanding
+// until the application answers again. Until it does, calls to it fail at once as a timeout:
+// a stopped or busy application costs one timeout, not one per call.
+struct HungApplications {
+    struct Hung {
+        DBusPendingCall* ping = nullptr;
+        std::chrono::steady_clock::time_point looked;  // when it was last waited for
+    };
+    std::mutex mutex;
+    std::map<std::string, Hung> by_name;
+};
+
+HungApplications& hung_applications() {
+    static HungApplications* h = new HungApplications;
+    return *h;
+}
+
+// How long a hung application's ping is waited for, at most once in every `kLookAgain`: an
+// application that has just come back is seen at once, one that has not costs little.
+constexpr auto kPingWait = std::chrono::milliseconds(50);
+constexpr auto kLookAgain = std::chrono::seconds(1);
+
+bool is_timeout(std::string_view error_name) {
+    return error_name == DBUS_ERROR_NO_REPLY || error_name == DBUS_ERROR_TIMEOUT ||
+           error_name == DBUS_ERROR_TIMED_OUT;
+}
+
+void mark_hung(const std::string& name, DBusConnection* via) {
+    if (name.empty() || !via) return;
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    if (h.by_name.contains(name)) return;
+    Message ping(dbus_message_new_method_call(name.c_str(), "/", DBUS_INTERFACE_PEER, "Ping"));
+    if (via != accessibility_bus()) dbus_message_set_destination(ping.get(), nullptr);
+    DBusPendingCall* pending = nullptr;
+    if (!ping ||
+        !dbus_connection_send_with_reply(via, ping.get(), &pending, DBUS_TIMEOUT_INFINITE) ||
+        !pending)
+        return;
+    // Not looked at yet: the first call after the timeout waits a moment for the ping.
+    h.by_name[name] = {pending, {}};
+}
+
+bool still_marked(const std::string& name) {
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    return h.by_name.contains(name);
+}
+
+// Reads what arrives on `via` until the ping is answered or `wait` has passed.
+void read_for_ping(DBusConnection* via, DBusPendingCall* ping, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (!dbus_connection_read_write(via, static_cast<int>(std::max<long>(left.count(), 0))))
+            return;
+        while (dbus_connection_dispatch(via) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        if (dbus_pending_call_get_completed(ping) || left.count() <= 0) return;
+    }
+}
+
+// Whether `name` let a call time out and has not answered its ping since (nor left).
+bool still_hung(const std::string& name, DBusConnection* via) {
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    auto it = h.by_name.find(name);
+    if (it == h.by_name.end()) return false;
+    HungApplications::Hung& hung = it->second;
+    if (!dbus_pending_call_get_completed(hung.ping)) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool look = now - hung.looked >= kLookAgain;
+        if (look) hung.looked = now;
+        read_for_ping(via, hung.ping, look ? kPingWait : std::chrono::milliseconds(0));
+    }
+    if (!dbus_pending_call_get_completed(hung.ping)) return true;
+    dbus_pending_call_unref(hung.ping);
+    h.by_name.erase(it);
+    return false;
+}
+
 }  // namespace
 
 DBusConnection* accessibility_bus() {
@@ -214,6 +301,46 @@ bool toolkit_accessibility_enabled(bool enable) {
     return enabled;
 }
 
+namespace {
+
+thread_local std::uint64_t timeouts_met = 0;
+
+Reply timed_out(const std::string& name, DBusConnection* via) {
+    ++timeouts_met;
+    mark_hung(name, via);
+    return std::unexpected(ffi::kAxErrorCannotComplete);
+}
+
+// What one awaited reply means; a timeout marks its application as hung.
+Reply reply_of(Message reply, const std::string& name, DBusConnection* via) {
+    if (!reply) return timed_out(name, via);
+    if (dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_ERROR) return reply;
+    const char* error = dbus_message_get_error_name(reply.get());
+    std::string_view error_name = error ? error : "";
+    if (is_timeout(error_name)) return timed_out(name, via);
+    return std::unexpected(code_of_dbus_error(error_name));
+}
+
+// Waits for one reply of a batch. Each wait is counted from its own start, so once one call
+// to an application timed out, its other calls in the batch are given up without waiting.
+Reply await_reply(DBusPendingCall* pending, const std::string& name, DBusConnection* via,
+                  std::set<std::string>& timed_out_now) {
+    if (timed_out_now.contains(name) && !dbus_pending_call_get_completed(pending)) {
+        dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+        return timed_out(name, via);
+    }
+    dbus_pending_call_block(pending);
+    Message message(dbus_pending_call_steal_reply(pending));
+    dbus_pending_call_unref(pending);
+    Reply reply = reply_of(std::move(message), name, via);
+    if (!reply && reply.error() == ffi::kAxErrorCannotComplete && still_marked(name))
+        timed_out_now.insert(name);
+    return reply;
+}
+
+}  // namespace
+
 Message method_call(const ObjectRef& object, const char* interface, const char* method) {
     return Message(
         dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method));
@@ -244,31 +371,41 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     replies.reserve(calls.size());
     DBusConnection* bus = accessibility_bus();
     std::vector<DBusPendingCall*> pending(calls.size(), nullptr);
+    std::vector<std::string> names(calls.size());
+    std::vector<DBusConnection*> vias(calls.size(), bus);
+    std::vector<bool> hung(calls.size(), false);
+    std::set<std::string> timed_out_now;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (!bus || !calls[i]) continue;
-        DBusConnection* to = direct_connection(dbus_message_get_destination(calls[i].get()));
-        if (to) dbus_message_set_destination(calls[i].get(), nullptr);
-        dbus_connection_send_with_reply(to ? to : bus, calls[i].get(), &pending[i], timeout_ms);
+        const char* name = dbus_message_get_destination(calls[i].get());
+        names[i] = name ? name : "";
+        DBusConnection* to = direct_connection(name);
+        if (to) {
+            dbus_message_set_destination(calls[i].get(), nullptr);
+            vias[i] = to;
+        }
+        hung[i] = still_hung(names[i], vias[i]);
+        if (!hung[i])
+            dbus_connection_send_with_reply(vias[i], calls[i].get(), &pending[i], timeout_ms);
     }
     for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (hung[i]) {
+            ++timeouts_met;
+            replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
+            continue;
+        }
         if (!pending[i]) {
             replies.push_back(
                 std::unexpected(bus ? ffi::kAxErrorFailure : ffi::kAxErrorApiDisabled));
             continue;
         }
-        dbus_pending_call_block(pending[i]);
-        Message reply(dbus_pending_call_steal_reply(pending[i]));
-        dbus_pending_call_unref(pending[i]);
-        if (!reply) {
-            replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
-        } else if (dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_ERROR) {
-            const char* name = dbus_message_get_error_name(reply.get());
-            replies.push_back(std::unexpected(code_of_dbus_error(name ? name : "")));
-        } else {
-            replies.push_back(std::move(reply));
-        }
+        replies.push_back(await_reply(pending[i], names[i], vias[i], timed_out_now));
     }
     return replies;
+}
+
+std::uint64_t timeouts_on_this_thread() {
+    return timeouts_met;
 }
 
 Reply call_one(Message call, int timeout_ms) {

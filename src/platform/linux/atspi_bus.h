@@ -57,8 +57,12 @@ bool toolkit_accessibility_enabled(bool enable);
 // A method call to `object`; arguments are appended by the caller.
 Message method_call(const ObjectRef& object, const char* interface, const char* method);
 
-// Sends every call, then waits for each reply, each at most `timeout_ms` from the send.
+// Sends every call, then waits for each reply, each at most `timeout_ms` from the send. An
+// application that let a call time out is not waited on again until it answers a ping: its
+// calls fail at once with `kAxErrorCannotComplete`.
 std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms);
+// The calls of this thread that timed out or were failed at once for it, so far.
+std::uint64_t timeouts_on_this_thread();
 Reply call_one(Message call, int timeout_ms);
 
 // The accessibility code a D-Bus error name means.

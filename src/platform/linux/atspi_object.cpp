@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/utf8.h"
+#include "platform/linux/atspi_key_binding.h"
 #include "platform/linux/atspi_role_names.h"
 #include "platform/linux/bus_element.h"
 
@@ -97,7 +98,8 @@ enum class Slot {
     attributes,
     actions,
     selection,
-    caret
+    caret,
+    key_binding
 };
 
 void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& calls,
@@ -131,6 +133,11 @@ void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& ca
         add(Slot::attributes, method_call(object, kAccessibleInterface, "GetAttributes"));
     if (parts & kPartActions)
         add(Slot::actions, method_call(object, kActionInterface, "GetActions"));
+    if (parts & kPartKeyBinding) {
+        Message call = method_call(object, kActionInterface, "GetKeyBinding");
+        append_i32(call.get(), 0);
+        add(Slot::key_binding, std::move(call));
+    }
     if ((parts & kPartSelection) == kPartSelection) {
         Message call = method_call(object, kTextInterface, "GetSelection");
         append_i32(call.get(), 0);
@@ -172,6 +179,9 @@ void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
         case Slot::caret:
             facts.caret = read_i32(reply);
             break;
+        case Slot::key_binding:
+            facts.key_binding = read_string(reply);
+            break;
     }
 }
 
@@ -200,7 +210,8 @@ AxResult<Cf> value_of(const ObjectFacts& facts, const AxRole& role) {
         if ((!name || name->empty()) && facts.text) name = facts.text;
         return text_or_no_value(name);
     }
-    if (role.role == "AXPopUpButton") return text_or_no_value(facts.name());
+    if (role.role == "AXPopUpButton")
+        return text_or_no_value(facts.chosen_option ? facts.chosen_option : facts.name());
     if (is_checked_role(role.role) || role.subrole == "AXTabButton") {
         bool on = facts.states.has(AtspiState::checked) || facts.states.has(AtspiState::pressed) ||
                   (role.subrole == "AXTabButton" && facts.states.has(AtspiState::selected));
@@ -286,6 +297,10 @@ AxResult<Cf> basic_attribute(const ObjectFacts& facts, const AxRole& role, std::
         if ((!text || text->empty()) && name_is_description(role) &&
             !is_static_text_role(role.role) && role.role != "AXPopUpButton")
             text = facts.name();
+        // A popup button showing its option is labelled by its name.
+        if ((!text || text->empty()) && role.role == "AXPopUpButton" && facts.chosen_option &&
+            facts.name() != facts.chosen_option)
+            text = facts.name();
         return text_or_no_value(text);
     }
     if (name == "AXIdentifier") {
@@ -347,7 +362,7 @@ unsigned parts_it_has(unsigned parts, const std::vector<std::string>& interfaces
     if (has(interfaces, kComponentInterface)) out |= parts & kPartExtents;
     if (has(interfaces, kTextInterface)) out |= parts & kPartSelection;
     if (has(interfaces, kValueInterface)) out |= parts & kPartValue;
-    if (has(interfaces, kActionInterface)) out |= parts & kPartActions;
+    if (has(interfaces, kActionInterface)) out |= parts & (kPartActions | kPartKeyBinding);
     // The one attribute read is a text field's placeholder.
     if (has(interfaces, kEditableTextInterface)) out |= parts & kPartAttributes;
     return out;
@@ -401,6 +416,53 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
         remember_kind(*unknown[i],
                       {role_name_of(role->get()), read_string_array(interfaces->get())});
     }
+}
+
+// The selected child's name of the selection of `holder`.
+std::optional<std::string> selected_name(const ObjectRef& holder, int timeout_ms) {
+    Message call = method_call(holder, kSelectionInterface, "GetSelectedChild");
+    append_i32(call.get(), 0);
+    Reply chosen = call_one(std::move(call), timeout_ms);
+    if (!chosen) return std::nullopt;
+    std::optional<ObjectRef> option = read_object(chosen->get());
+    if (!option || option->path == kNullPath || option->bus.empty()) return std::nullopt;
+    Reply name = call_one(get_property(*option, kAccessibleInterface, "Name"), timeout_ms);
+    if (!name) return std::nullopt;
+    std::optional<std::string> text = read_string(name->get());
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+}
+
+// The option a popup button shows: the selected child of its own selection (GTK), else of
+// its popup list's (the list of a web page's <select>).
+std::optional<std::string> chosen_option(const ObjectFacts& facts, int timeout_ms) {
+    if (facts.has_interface(kSelectionInterface)) {
+        if (auto name = selected_name(facts.object, timeout_ms)) return name;
+    }
+    std::vector<ObjectRef> children = facts.children;
+    if (children.empty()) {
+        Reply listed =
+            call_one(method_call(facts.object, kAccessibleInterface, "GetChildren"), timeout_ms);
+        if (listed) children = read_objects(listed->get());
+    }
+    if (children.empty()) return std::nullopt;
+    return selected_name(children.front(), timeout_ms);
+}
+
+bool is_menu_item(const ObjectFacts& facts) {
+    return facts.role_name.ends_with("menu item");
+}
+
+AxResult<Cf> menu_item_attribute(const ObjectFacts& facts, std::string_view name) {
+    if (!is_menu_item(facts) || !facts.key_binding) return std::unexpected(ffi::kAxErrorNoValue);
+    std::optional<MenuShortcut> shortcut = menu_shortcut_of(*facts.key_binding);
+    if (!shortcut) return std::unexpected(ffi::kAxErrorNoValue);
+    if (name == "AXMenuItemCmdModifiers") return ffi::make_cf_integer(shortcut->modifiers);
+    if (name == "AXMenuItemCmdVirtualKey") {
+        if (!shortcut->virtual_key) return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_integer(*shortcut->virtual_key);
+    }
+    return text_or_no_value(shortcut->command_char);
 }
 
 // One object's calls within a batch.
@@ -473,6 +535,9 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
     if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
     if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
     if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
+    if ((parts & kPartChosenOption) && facts.role_name == "combo box" &&
+        !facts.states.has(AtspiState::editable))
+        facts.chosen_option = chosen_option(facts, timeout_ms);
     return facts;
 }
 
@@ -495,7 +560,13 @@ std::optional<std::string> ObjectFacts::name() const {
 }
 
 AxRole ObjectFacts::ax_role() const {
-    return ax_role_of(role_name, states);
+    AxRole role = ax_role_of(role_name, states);
+    if (role.role != "AXWindow") return role;
+    auto parent = properties.find("Parent");
+    if (parent == properties.end() || !parent->second.object) return role;
+    const std::string& path = parent->second.object->path;
+    if (path == kRootPath || path == kNullPath) return role;
+    return {"AXGroup", std::nullopt};
 }
 
 AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
@@ -520,7 +591,10 @@ std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& ob
 unsigned parts_for_attribute(std::string_view name) {
     if (name == "AXChildren" || name == "AXWindows") return kPartChildren;
     if (name == "AXPosition" || name == "AXSize" || name == "AXFrame") return kPartExtents;
-    if (name == "AXValue") return kPartText | kPartValue;
+    if (name == "AXValue") return kPartText | kPartValue | kPartChosenOption;
+    if (name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdModifiers" ||
+        name == "AXMenuItemCmdVirtualKey")
+        return kPartKeyBinding;
     if (name == "AXPlaceholderValue") return kPartAttributes;
     if (name == "AXNumberOfCharacters") return kPartText;
     if (name == "AXSelectedText" || name == "AXSelectedTextRange") return kPartSelection;
@@ -547,6 +621,9 @@ AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name) {
         if (!facts.text) return std::unexpected(ffi::kAxErrorNoValue);
         return ffi::make_cf_integer(utf16_offset(*facts.text, INT64_MAX));
     }
+    if (name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdModifiers" ||
+        name == "AXMenuItemCmdVirtualKey")
+        return menu_item_attribute(facts, name);
     if (name == "AXSelectedTextRange") return selected_range(facts);
     if (name == "AXSelectedText") return selected_text(facts);
     if (name == "AXMinValue" || name == "AXMaxValue") {

@@ -2,10 +2,12 @@
 // and the AX attributes that follows from it.
 //
 // Every read asks for the object's properties, role name, states and interfaces; the other
-// parts (children, extents, text, value, attributes, actions, selection) only when asked
-// for. All of a read's calls are sent together, so one read costs one round trip to the
-// application. The first call's failure is the read's failure (the object gone, the
-// application not answering); a later part that fails is simply missing. Private to
+// parts (children, extents, text, value, attributes, actions, selection, key binding, the
+// option a popup button shows) only when asked for. All of a read's calls are sent together, so one
+// read costs one round trip to the application. The first call's failure is the read's failure (the
+// object gone, the application not answering); a later part that fails is simply missing. The
+// option a popup button shows takes two more round trips, on combo boxes only: the selected child
+// of its selection (its own, else its popup list's) and that child's name. Private to
 // platform/linux.
 #pragma once
 
@@ -33,6 +35,7 @@ inline constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableTe
 inline constexpr const char* kValueInterface = "org.a11y.atspi.Value";
 inline constexpr const char* kActionInterface = "org.a11y.atspi.Action";
 inline constexpr const char* kCollectionInterface = "org.a11y.atspi.Collection";
+inline constexpr const char* kSelectionInterface = "org.a11y.atspi.Selection";
 
 // Parts of a read beyond the basic facts.
 enum ObjectPart : unsigned {
@@ -43,6 +46,8 @@ enum ObjectPart : unsigned {
     kPartAttributes = 16,
     kPartActions = 32,
     kPartSelection = 64 | 4,  // the selection is measured on the text
+    kPartChosenOption = 128,  // the option a popup button shows (see `chosen_option`)
+    kPartKeyBinding = 256,
 };
 
 struct ObjectFacts {
@@ -60,9 +65,14 @@ struct ObjectFacts {
     std::vector<std::string> actions;
     std::optional<std::array<std::int32_t, 2>> selection;  // character offsets
     std::optional<std::int32_t> caret;
+    std::optional<std::string> chosen_option;
+    std::optional<std::string> key_binding;  // of the first action
 
     bool has_interface(std::string_view name) const;
     std::optional<std::string> name() const;
+    // The role by `ax_role_of`, except that a window role inside another window (a file
+    // chooser in its dialog, an alert in a page) is a group: a window is the application's
+    // child.
     AxRole ax_role() const;
 };
 

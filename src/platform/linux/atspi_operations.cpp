@@ -183,6 +183,25 @@ AxResult<Cf> active_window(pid_t pid, const ObjectRef& app, int timeout_ms) {
     return make_element(pid, windows->front().object);
 }
 
+AxResult<Cf> menu_bar(pid_t pid, const ObjectRef& app, int timeout_ms) {
+    // A window's menu bar sits near its top: a few levels, each level one batch.
+    constexpr int kMenuBarDepth = 4;
+    auto windows = windows_of(pid, app, timeout_ms);
+    if (!windows) return std::unexpected(windows.error());
+    if (windows->empty()) return std::unexpected(ffi::kAxErrorNoValue);
+    std::vector<ObjectRef> level = {windows->front().object};
+    for (int depth = 0; depth < kMenuBarDepth && !level.empty(); ++depth) {
+        std::vector<ObjectRef> next;
+        for (AxResult<ObjectFacts>& facts : read_objects(level, pid, kPartChildren, timeout_ms)) {
+            if (!facts) continue;
+            if (facts->role_name == "menu bar") return make_element(pid, facts->object);
+            next.insert(next.end(), facts->children.begin(), facts->children.end());
+        }
+        level = std::move(next);
+    }
+    return std::unexpected(ffi::kAxErrorNoValue);
+}
+
 AxResult<Cf> focused_element(pid_t pid, const ObjectRef& app, int timeout_ms) {
     auto windows = windows_of(pid, app, timeout_ms);
     if (!windows) return std::unexpected(windows.error());
@@ -292,7 +311,8 @@ AxCode perform_object_action(pid_t pid, const ObjectRef& object, std::string_vie
     AxResult<ObjectFacts> facts =
         read_object(object, pid, kPartActions | kPartValue | kPartExtents, timeout_ms);
     if (!facts) return facts.error();
-    if (action == "AXIncrement" || action == "AXDecrement")
+    if ((action == "AXIncrement" || action == "AXDecrement") &&
+        facts->has_interface(kValueInterface))
         return step_value(*facts, action == "AXIncrement" ? 1 : -1, timeout_ms);
     if (action == "AXRaise" && is_window(*facts)) {
         AxResult<std::uint32_t> id = x_window_of(*facts);

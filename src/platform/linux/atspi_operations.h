@@ -29,6 +29,9 @@ using computer::ffi::CfRef;
 AxResult<Cf> shown_windows(pid_t pid, const ObjectRef& app, int timeout_ms);
 // The active window, else the first showing one.
 AxResult<Cf> active_window(pid_t pid, const ObjectRef& app, int timeout_ms);
+// The menu bar of the active window (else the first showing one): the first "menu bar"
+// within its top levels.
+AxResult<Cf> menu_bar(pid_t pid, const ObjectRef& app, int timeout_ms);
 // The object with the keyboard focus in the active window.
 AxResult<Cf> focused_element(pid_t pid, const ObjectRef& app, int timeout_ms);
 

@@ -38,8 +38,8 @@ constexpr std::array<RoleRow, 62> kRoles = {{
     {"menu", "AXMenuItem", ""},
     {"popup menu", "AXMenu", ""},
     {"menu item", "AXMenuItem", ""},
-    {"check menu item", "AXMenuItem", ""},
-    {"radio menu item", "AXMenuItem", ""},
+    {"check menu item", "AXCheckBox", ""},
+    {"radio menu item", "AXRadioButton", ""},
     {"tearoff menu item", "AXMenuItem", ""},
     {"page tab list", "AXTabGroup", ""},
     {"page tab", "AXRadioButton", "AXTabButton"},
@@ -52,8 +52,8 @@ constexpr std::array<RoleRow, 62> kRoles = {{
     {"table row", "AXRow", ""},
     {"tree item", "AXRow", ""},
     {"table cell", "AXCell", ""},
-    {"column header", "AXCell", ""},
-    {"table column header", "AXCell", ""},
+    {"column header", "AXButton", "AXSortButton"},
+    {"table column header", "AXButton", "AXSortButton"},
     {"row header", "AXCell", ""},
     {"frame", "AXWindow", "AXStandardWindow"},
     {"window", "AXWindow", "AXStandardWindow"},
@@ -87,18 +87,40 @@ constexpr std::array<std::string_view, 20> kGroups = {
     "landmark",       "drawing area", "canvas",           "option pane",
 };
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kActions = {{
-    {"click", "AXPress"},
-    {"press", "AXPress"},
-    {"push", "AXPress"},
-    {"activate", "AXPress"},
-    {"toggle", "AXPress"},
-    {"jump", "AXPress"},
-    {"expand or contract", "AXPress"},
-    {"menu", "AXShowMenu"},
-    {"popup", "AXShowMenu"},
-    {"showmenu", "AXShowMenu"},
-}};
+// Action names in lower case; the toolkits' own names are compared without regard to case
+// (Qt's are "Press", "Toggle", "ShowMenu", "Increase", "Decrease").
+//   GTK 3     click (buttons, check boxes, menu items), press (combo boxes), activate
+//             (entries, expanders, links), toggle (toggle cells), expand or contract (tree
+//             rows), menu / popup (popup menus)
+//   GTK 4     click (buttons), toggle (check buttons, switches), activate (entries,
+//             expanders, menu buttons), select (color swatches)
+//   Qt        Press, Toggle, ShowMenu, Increase, Decrease
+//   Gecko     press, click, jump (links), check / uncheck / cycle (check boxes), open (combo
+//             boxes), select (options), switch (tabs), activate (text fields), click ancestor
+//   Chromium  click, press, jump, check, uncheck, open, select, activate, click-ancestor
+// "close", "collapse", "expand" and "edit" mean no AX action of the helper's.
+constexpr std::pair<std::string_view, std::string_view> kActions[] = {
+    {"click", "AXPress"},          {"press", "AXPress"},
+    {"push", "AXPress"},           {"activate", "AXPress"},
+    {"toggle", "AXPress"},         {"jump", "AXPress"},
+    {"check", "AXPress"},          {"uncheck", "AXPress"},
+    {"cycle", "AXPress"},          {"open", "AXPress"},
+    {"select", "AXPress"},         {"switch", "AXPress"},
+    {"click ancestor", "AXPress"}, {"click-ancestor", "AXPress"},
+    {"clickancestor", "AXPress"},  {"expand or contract", "AXPress"},
+    {"menu", "AXShowMenu"},        {"popup", "AXShowMenu"},
+    {"showmenu", "AXShowMenu"},    {"increase", "AXIncrement"},
+    {"decrease", "AXDecrement"},
+};
+
+bool same_name(std::string_view a, std::string_view lower_case) {
+    if (a.size() != lower_case.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (c != lower_case[i]) return false;
+    }
+    return true;
+}
 
 AxRole text_entry_role(const StateSet& states) {
     if (states.has(AtspiState::multi_line)) return {"AXTextArea", std::nullopt};
@@ -144,7 +166,7 @@ bool is_text_role(std::string_view role) {
 }
 
 bool is_static_text_role(std::string_view role) {
-    return role == "AXStaticText" || role == "AXHeading";
+    return role == "AXStaticText";
 }
 
 bool is_checked_role(std::string_view role) {
@@ -152,9 +174,9 @@ bool is_checked_role(std::string_view role) {
 }
 
 std::optional<std::string_view> ax_action_of(std::string_view action, std::string_view ax_role) {
-    if (action == "activate" && is_text_role(ax_role)) return "AXConfirm";
+    if (same_name(action, "activate") && is_text_role(ax_role)) return "AXConfirm";
     for (const auto& [name, ax] : kActions) {
-        if (name == action) return ax;
+        if (same_name(action, name)) return ax;
     }
     return std::nullopt;
 }

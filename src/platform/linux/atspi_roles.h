@@ -16,18 +16,22 @@
 //   password text                            AXTextField / AXSecureTextField
 //   terminal, document text                  AXTextArea
 //   label, static, caption, paragraph        AXStaticText
-//   heading                                  AXHeading
+//   heading                                  AXHeading (its text is its title)
 //   link                                     AXLink
 //   slider, scroll bar                       AXSlider, AXScrollBar
 //   combo box                                AXPopUpButton, or AXComboBox when editable
 //   menu bar / menu / popup menu             AXMenuBar / AXMenuBarItem or AXMenuItem / AXMenu
-//   menu item, check/radio menu item         AXMenuItem
+//   menu item                                AXMenuItem
+//   check menu item, radio menu item         AXCheckBox, AXRadioButton (checked reads)
 //   page tab list / page tab                 AXTabGroup / AXRadioButton with AXTabButton
 //   list, list box / list item               AXList / AXRow
 //   table, tree, tree table / row, tree item AXTable, AXOutline, AXOutline / AXRow
-//   table cell                               AXCell
+//   table cell, row header                   AXCell
+//   column header, table column header       AXButton / AXSortButton
 //   frame, window                            AXWindow / AXStandardWindow
-//   dialog, alert, file/color/font chooser   AXWindow / AXDialog
+//   dialog, alert, file/color/font chooser   AXWindow / AXDialog (a window role inside
+//                                            another window reads as AXGroup: see
+//                                            ObjectFacts::ax_role)
 //   tool bar, status bar                     AXToolbar, AXGroup
 //   progress bar, level bar                  AXProgressIndicator, AXLevelIndicator
 //   image, icon, animation                   AXImage
@@ -35,11 +39,13 @@
 //   application                              AXApplication
 //   panels, fillers, sections, ...           AXGroup
 //
-// Actions: "click", "press", "push", "activate", "toggle" and "jump" are AXPress (the first
-// one an object offers), except that "activate" on a text field or area (Return pressed in
-// it) is AXConfirm; "menu", "popup" and "showmenu" are AXShowMenu; "expand or contract"
-// is AXPress on a disclosure triangle; increments of a value are AXIncrement and AXDecrement
-// through its value, not through actions.
+// Actions, by their names in any case (the toolkits' names are listed in atspi_roles.cpp):
+// "click", "press", "push", "activate", "toggle", "jump", "check", "uncheck", "cycle",
+// "open", "select", "switch" and "click ancestor" are AXPress (the first one an object
+// offers), except that "activate" on a text field or area (Return pressed in it) is
+// AXConfirm; "menu", "popup" and "showmenu" are AXShowMenu; "expand or contract" is AXPress
+// on a disclosure triangle; "increase" and "decrease" are AXIncrement and AXDecrement, which
+// an object with a value steps through its value.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // nivra-xdg-open -b DESKTOP_ENTRY_ID | nivra-xdg-open URL: the launcher of the Linux desktop,
 // taking the arguments the helper gives the Mac's open.
 //
-// With -b it starts the program of that desktop entry's Exec line (field codes dropped) as a
-// process of its own session, detached from the helper; an id that no XDG applications
-// folder holds fails with a message on standard error and status 1. A URL is handed to
+// With -b it brings an application of that desktop entry that already runs with a window
+// forward (activating its front window), as the Mac's open does; otherwise it starts the
+// program of the entry's Exec line (field codes dropped) as a process of its own session,
+// detached from the helper. An id that no XDG applications folder holds fails with a
+// message on standard error and status 1. A URL is handed to
 // xdg-open when there is one. `--version` or `--help` alone answer them.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 
 #include "common/version.h"
 #include "computer/ffi/bundle.h"
+#include "platform/linux/x11_display.h"
 
 namespace {
 
@@ -89,6 +92,19 @@ int start_detached(const std::vector<std::string>& words) {
     return 0;
 }
 
+// Activates the front window of a running process of the entry at `path`; false when no
+// process of it shows a window.
+bool activate_running(const std::string& path) {
+    using namespace platform::linux_desktop;
+    if (!x_display()) return false;
+    for (const XWindow& window : x_windows()) {
+        if (window.layer != 0 || window.pid <= 0) continue;
+        if (computer::ffi::process_bundle_path(window.pid) != path) continue;
+        return x_activate_window(window.id);
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +123,7 @@ int main(int argc, char** argv) {
              home ? std::optional<std::string>(home) : std::nullopt)) {
         std::string path = folder + "/" + id + ".desktop";
         if (::access(path.c_str(), R_OK) != 0) continue;
+        if (activate_running(path)) return 0;
         std::vector<std::string> words = words_of(exec_line(path));
         if (words.empty()) return fail(path + " has no Exec line");
         return start_detached(words);
