@@ -9,6 +9,7 @@
 #include "platform/linux/atspi_key_binding.h"
 #include "platform/linux/atspi_role_names.h"
 #include "platform/linux/bus_element.h"
+#include "platform/linux/window_origin.h"
 
 namespace platform::linux_desktop {
 
@@ -46,6 +47,8 @@ struct Toolkit {
     bool asks_each_property = false;
     // GTK 4 marks only its windows showing; what it shows inside them is marked visible.
     bool marks_only_windows_showing = false;
+    // GTK 4 places its elements relative to their window, whatever the call asks for.
+    bool places_in_window = false;
 };
 
 Toolkit learn_toolkit(const std::string& bus) {
@@ -59,8 +62,10 @@ Toolkit learn_toolkit(const std::string& bus) {
         replies[0] ? read_property(replies[0]->get()).text.value_or("") : std::string();
     const std::string version =
         replies[1] ? read_property(replies[1]->get()).text.value_or("") : std::string();
+    const bool gtk4 = name == "GTK" && version.starts_with("4.");
     return {.asks_each_property = name == "Qt",
-            .marks_only_windows_showing = name == "GTK" && version.starts_with("4.")};
+            .marks_only_windows_showing = gtk4,
+            .places_in_window = gtk4};
 }
 
 Toolkit toolkit_of(const std::string& bus) {
@@ -146,6 +151,15 @@ void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& ca
     }
 }
 
+// Extents in the window's coordinates moved to the screen's; left as they are where the
+// window's origin is not known.
+void place_on_screen(ObjectFacts& facts) {
+    if (std::optional<std::array<std::int32_t, 2>> origin = window_content_origin(facts.pid)) {
+        (*facts.extents)[0] += (*origin)[0];
+        (*facts.extents)[1] += (*origin)[1];
+    }
+}
+
 void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
     switch (slot) {
         case Slot::children:
@@ -153,6 +167,8 @@ void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
             break;
         case Slot::extents:
             facts.extents = read_i32_quad(reply);
+            if (facts.extents && toolkit_of(facts.object.bus).places_in_window)
+                place_on_screen(facts);
             break;
         case Slot::text:
             facts.text = read_string(reply);
