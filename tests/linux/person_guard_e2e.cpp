@@ -33,9 +33,10 @@ class PersonGuard : public ::testing::Test {
 };
 
 TEST_F(PersonGuard, ForegroundActionWaitsForAnotherClientsTypingToStop) {
-    // Shift alone, every 100 ms for 20 s: keys that type nothing anywhere.
+    // Shift alone, every 100 ms for 8 s (longer than the guard waits): keys that type nothing
+    // anywhere. It ends by itself, never between a key's press and its release.
     test_support::Program typist(
-        {"/usr/bin/xdotool", "key", "--repeat", "200", "--delay", "100", "shift"});
+        {"/usr/bin/xdotool", "key", "--repeat", "80", "--delay", "100", "shift"});
     ASSERT_TRUE(typist.started()) << typist.error();
     std::this_thread::sleep_for(milliseconds(300));
     Json refused = press_escape_in_the_foreground();
@@ -43,7 +44,7 @@ TEST_F(PersonGuard, ForegroundActionWaitsForAnotherClientsTypingToStop) {
     EXPECT_EQ(refused["error"].get<std::string>().rfind("person_active: ", 0), 0u)
         << refused.dump().substr(0, 400);
 
-    typist.kill();
+    ASSERT_TRUE(typist.wait(std::chrono::seconds(15)).has_value());
     std::this_thread::sleep_for(milliseconds(1700));
     Json passed = press_escape_in_the_foreground();
     EXPECT_EQ(passed["ok"], true) << passed.dump().substr(0, 400);
