@@ -25,7 +25,7 @@ TEST(AtspiRoleNames, NumbersNameTheRolesAtspiDefines) {
         {40, "password text"},
         {75, "application"},
         {88, "link"},
-        {97, "document web"},
+        {95, "document web"},
         {129, "push button menu"},
         {130, "unknown"},
         {0xffffffffu, "unknown"},
