@@ -35,20 +35,34 @@ int element(const std::string& tree, const std::string& start,
     return found.empty() ? 0 : found.front();
 }
 
+std::string line_of(const std::string& tree, int number) {
+    const std::string mark = " [" + std::to_string(number) + "]\n";
+    const std::size_t end = (tree + "\n").find(mark);
+    if (end == std::string::npos) return {};
+    const std::size_t start = tree.rfind('\n', end);
+    const std::size_t text =
+        tree.find_first_not_of(' ', start == std::string::npos ? 0 : start + 1);
+    return tree.substr(text, end + mark.size() - 1 - text);
+}
+
 AgentTask::AgentTask(std::string bundle_id)
     : bundle_id_(std::move(bundle_id)), session_("task-" + std::to_string(::getpid())) {}
 
 AgentTask::~AgentTask() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (started_ > 0) ::kill(started_, SIGTERM);
 }
 
 Json AgentTask::open() {
+    bool running = false;
+    Json listed = helper_.request({{"op", "list_apps"}});
+    for (const Json& app : listed["result"]["apps"])
+        running = running || app["bundle_id"] == bundle_id_;
     Json opened = helper_.request({{"op", "tool"},
                                    {"tool", "computer_open_app"},
                                    {"session", session_},
                                    {"args", {{"bundle_id", bundle_id_}}}});
-    if (opened.is_object() && opened.value("ok", false))
-        pid_ = opened["result"]["app"].value("pid", 0);
+    if (!running && opened.is_object() && opened.value("ok", false))
+        started_ = opened["result"]["app"].value("pid", 0);
     return opened;
 }
 

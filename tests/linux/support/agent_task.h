@@ -22,15 +22,19 @@ std::vector<int> elements(const std::string& tree, const std::string& start,
 int element(const std::string& tree, const std::string& start,
             const std::vector<std::string>& without = {});
 
+// The line of element `number` in `tree`, without its indent; empty when there is none.
+std::string line_of(const std::string& tree, int number);
+
 class AgentTask {
   public:
     explicit AgentTask(std::string bundle_id);
-    // Ends the application the task opened.
+    // Ends the application if the task started it (one that ran before is left running).
     ~AgentTask();
     AgentTask(const AgentTask&) = delete;
     AgentTask& operator=(const AgentTask&) = delete;
 
-    // computer_open_app of the task's application; its response.
+    // computer_open_app of the task's application (started, or brought forward when it
+    // runs); its response.
     common::Json open();
     // A tool call on the application; its response.
     common::Json tool(const std::string& name, common::Json args);
@@ -44,7 +48,7 @@ class AgentTask {
     std::string bundle_id_;
     test_support::HelperProcess helper_{{}};
     std::string session_;
-    pid_t pid_ = 0;
+    pid_t started_ = 0;  // the application's process, when the task started it
 };
 
 }  // namespace linux_test
