@@ -15,18 +15,9 @@ using linux_test::element;
 
 TEST(Firefox, FillsAndSendsAFormInTheBackgroundAndTheForeground) {
     linux_test::AgentTask task("firefox-esr");
-    Json opened = task.open();
-    ASSERT_EQ(opened["ok"], true) << opened.dump().substr(0, 400);
     linux_test::OrderForm form;
-    std::string tree = form.open_in(task, "combobox \"Search");
-    ASSERT_NE(tree.find("webarea \"Order form\""), std::string::npos) << tree;
-
-    const int box = element(tree, "checkbox \"Gift wrap\"", {"checked"});
-    ASSERT_NE(box, 0) << tree;
-    Json checked = task.tool("computer_click", {{"element", box}});
-    ASSERT_EQ(checked["ok"], true) << checked.dump().substr(0, 400);
-    tree = task.tree_with("checkbox \"Gift wrap\" checked");
-    EXPECT_NE(element(tree, "checkbox \"Gift wrap\" checked"), 0) << tree;
+    std::string tree =
+        linux_test::OrderForm::check_gift_wrap(task, form.open_in(task, "combobox \"Search"));
 
     const int field = element(tree, "textfield \"Name\"");
     Json inserted =

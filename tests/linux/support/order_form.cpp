@@ -34,6 +34,8 @@ OrderForm::OrderForm() {
 }
 
 std::string OrderForm::open_in(AgentTask& task, const std::string& address_bar) const {
+    common::Json opened = task.open();
+    EXPECT_EQ(opened["ok"], true) << opened.dump().substr(0, 400);
     const int bar = element(task.tree_with(address_bar), address_bar);
     EXPECT_NE(bar, 0) << "no address bar";
     common::Json typed = task.tool("computer_type", {{"element", bar},
@@ -42,7 +44,19 @@ std::string OrderForm::open_in(AgentTask& task, const std::string& address_bar) 
                                                      {"submit", true},
                                                      {"foreground", true}});
     EXPECT_EQ(typed["ok"], true) << typed.dump().substr(0, 400);
-    return task.tree_with("statictext \"Not sent\"");
+    std::string tree = task.tree_with("statictext \"Not sent\"");
+    EXPECT_NE(tree.find("webarea \"Order form\""), std::string::npos) << tree;
+    return tree;
+}
+
+std::string OrderForm::check_gift_wrap(AgentTask& task, const std::string& tree) {
+    const int box = element(tree, "checkbox \"Gift wrap\"", {"checked"});
+    EXPECT_NE(box, 0) << tree;
+    common::Json checked = task.tool("computer_click", {{"element", box}});
+    EXPECT_EQ(checked["ok"], true) << checked.dump().substr(0, 400);
+    std::string after = task.tree_with("checkbox \"Gift wrap\" checked");
+    EXPECT_NE(element(after, "checkbox \"Gift wrap\" checked"), 0) << after;
+    return after;
 }
 
 }  // namespace linux_test

@@ -15,10 +15,13 @@ class OrderForm {
     OrderForm();
     const std::string& address() const { return address_; }
 
-    // Opens the page in the browser of `task` as an agent does, typing its address into the
-    // address bar (the element whose line starts with `address_bar`) in the foreground; the
-    // tree once the page shows.
+    // Opens the browser of `task` and the page in it as an agent does, typing its address into
+    // the address bar (the element whose line starts with `address_bar`) in the foreground;
+    // the tree once the page shows.
     std::string open_in(AgentTask& task, const std::string& address_bar) const;
+    // Checks the gift-wrap box of the page in `tree` in the background, through its action;
+    // the tree of a fresh state after.
+    static std::string check_gift_wrap(AgentTask& task, const std::string& tree);
 
   private:
     test_support::TempDir folder_{"nivra-order-form"};
