@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/helper_process.h"
+#include "support/stopped_process.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ pid_t pid_of(test_support::HelperProcess& helper, const std::string& bundle_id) 
     return 0;
 }
 
-// Keeps a process stopped while it lives.
-class Stopped {
-  public:
-    explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~Stopped() { ::kill(pid_, SIGCONT); }
-    Stopped(const Stopped&) = delete;
-    Stopped& operator=(const Stopped&) = delete;
-
-  private:
-    pid_t pid_;
-};
+using test_support::Stopped;
 
 class HungApp : public ::testing::Test {
   protected:

@@ -114,4 +114,35 @@ TEST(TextEditor, MenuItemsCarryTheirShortcuts) {
     }
 }
 
+// The keyboard tools' menu search through the wire: a command shortcut in the background
+// presses the menu item that carries it.
+TEST(TextEditor, CommandShortcutsInTheBackgroundPressTheirMenuItems) {
+    const pid_t pid = editor_pid();
+    ASSERT_NE(pid, 0);
+    ffi::Cf app = ffi::ax_application_element(pid);
+    auto window = ffi::ax_copy_attribute(app.get(), "AXFocusedWindow");
+    ASSERT_TRUE(window.has_value());
+    ffi::Cf area = first_of_role(window->get(), "AXTextArea");
+    ASSERT_TRUE(area);
+    ASSERT_EQ(ffi::ax_set_attribute(area.get(), "AXValue", ffi::make_cf_string("abc").get()),
+              ffi::kAxSuccess);
+    test_support::HelperProcess helper({});
+    auto key = [&](const char* combination) {
+        return helper.request({{"op", "tool"},
+                               {"tool", "computer_key"},
+                               {"session", "menu-keys"},
+                               {"args", {{"app", kEditor}, {"key", combination}}}});
+    };
+    Json indented = key("cmd+i");  // Edit → Increase Indent, <Primary>i
+    ASSERT_EQ(indented["ok"], true) << indented.dump().substr(0, 400);
+    EXPECT_NE(indented["result"]["done"].get<std::string>().find("Increase Indent"),
+              std::string::npos)
+        << indented["result"]["done"];
+    const std::string value = ffi::copy_string_attr(area.get(), "AXValue").value_or("");
+    EXPECT_TRUE(value.size() > 3 && value.ends_with("abc")) << value;
+    Json outdented = key("cmd+u");  // Edit → Decrease Indent, <Primary>u
+    ASSERT_EQ(outdented["ok"], true) << outdented.dump().substr(0, 400);
+    EXPECT_EQ(ffi::copy_string_attr(area.get(), "AXValue"), "abc");
+}
+
 }  // namespace

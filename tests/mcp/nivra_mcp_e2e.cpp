@@ -17,6 +17,7 @@
 
 #include "common/json.h"
 #include "mcp/mcp_process.h"
+#include "support/stopped_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,17 +137,7 @@ class Session {
     McpProcess process_;
 };
 
-// Keeps a process stopped while it lives, so that no failed assertion leaves it stopped.
-class Stopped {
-  public:
-    explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~Stopped() { ::kill(pid_, SIGCONT); }
-    Stopped(const Stopped&) = delete;
-    Stopped& operator=(const Stopped&) = delete;
-
-  private:
-    pid_t pid_;
-};
+using test_support::Stopped;
 
 std::string first_text(const Json& result) {
     return result["content"][0]["text"];

@@ -136,7 +136,10 @@ Cf error_placeholder(AxCode code) {
 bool ax_is_trusted(bool prompt) {
     if (is_wayland_session()) return false;
     if (!accessibility_bus()) return false;
-    return toolkit_accessibility_enabled(prompt);
+    if (!toolkit_accessibility_enabled(prompt)) return false;
+    // A bus that lists no application (it restarted since they started) gives nothing to
+    // read: accessibility is not there, whatever the toolkits are asked.
+    return any_application_listed();
 }
 
 std::uint64_t ax_timeouts_on_this_thread() {

@@ -28,14 +28,18 @@ Registry& registry() {
     return *r;
 }
 
-// Every accessible application's bus name with its process, in one batch.
-std::map<pid_t, std::string> look_up_all() {
-    std::map<pid_t, std::string> out;
+std::vector<ObjectRef> listed_applications() {
     Reply listed = call_one(
         method_call({"org.a11y.atspi.Registry", kRootPath}, kAccessibleInterface, "GetChildren"),
         kLookupTimeoutMs);
-    if (!listed) return out;
-    std::vector<ObjectRef> apps = read_objects(listed->get());
+    if (!listed) return {};
+    return read_objects(listed->get());
+}
+
+// Every accessible application's bus name with its process, in one batch.
+std::map<pid_t, std::string> look_up_all() {
+    std::map<pid_t, std::string> out;
+    std::vector<ObjectRef> apps = listed_applications();
     std::vector<Message> calls;
     for (const ObjectRef& app : apps) {
         Message call = method_call({DBUS_SERVICE_DBUS, DBUS_PATH_DBUS}, DBUS_INTERFACE_DBUS,
@@ -100,6 +104,10 @@ std::string bus_name_of_pid(pid_t pid) {
         if (!age || *age >= kJoiningTime) return {};
         std::this_thread::sleep_for(kJoiningPoll);
     }
+}
+
+bool any_application_listed() {
+    return !listed_applications().empty();
 }
 
 void forget_pid(pid_t pid) {

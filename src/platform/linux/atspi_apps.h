@@ -16,6 +16,10 @@ namespace platform::linux_desktop {
 // The bus name of the accessible application of process `pid`; empty when it has none.
 std::string bus_name_of_pid(pid_t pid);
 
+// Whether the registry lists any application. None after the accessibility bus restarted:
+// applications stay registered on the bus they found when they started.
+bool any_application_listed();
+
 // Forgets the bus name of `pid` (its application left the bus).
 void forget_pid(pid_t pid);
 

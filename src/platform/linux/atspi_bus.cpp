@@ -23,10 +23,19 @@ struct ErrorGuard {
     ~ErrorGuard() { dbus_error_free(&error); }
 };
 
+// The session bus, when its address is known. Without DBUS_SESSION_BUS_ADDRESS libdbus
+// would launch a session bus of its own (X11 autolaunch) that outlives the helper and
+// inherits the signal mask of the calling thread: none is launched, and accessibility is
+// unavailable (see `kNoSessionBusMessage`).
+DBusConnection* open_session_bus(DBusError* error) {
+    if (!session_bus_address_known()) return nullptr;
+    return dbus_bus_get_private(DBUS_BUS_SESSION, error);
+}
+
 // The address the session bus's accessibility service gives; empty without one.
 std::string address_from_session_bus() {
     ErrorGuard e;
-    DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &e.error);
+    DBusConnection* session = open_session_bus(&e.error);
     if (!session) return {};
     std::string address;
     Message call(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
@@ -269,9 +278,14 @@ DBusConnection* accessibility_bus() {
     return bus;
 }
 
+bool session_bus_address_known() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && *address;
+}
+
 bool toolkit_accessibility_enabled(bool enable) {
     ErrorGuard e;
-    DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &e.error);
+    DBusConnection* session = open_session_bus(&e.error);
     if (!session) return false;
     const char* iface = "org.a11y.Status";
     const char* property = "IsEnabled";

@@ -2,7 +2,8 @@
 // readers for the reply shapes the accessibility interfaces use.
 //
 // The bus's address comes from AT_SPI_BUS_ADDRESS when set, else from the session bus's
-// accessibility service (org.a11y.Bus). A batch is sent at once and its replies are awaited
+// accessibility service (org.a11y.Bus); the session bus is only ever the one
+// DBUS_SESSION_BUS_ADDRESS names. A batch is sent at once and its replies are awaited
 // together, so a batch of n calls to one application costs one round trip plus the
 // application's own work, not n round trips. Failures come back as the accessibility error
 // numbers the core knows (see `code_of_dbus_error`). Safe on any thread: libdbus serialises
@@ -49,6 +50,13 @@ inline constexpr const char* kNullPath = "/org/a11y/atspi/null";
 
 // The connection to the accessibility bus; null when it cannot be reached.
 DBusConnection* accessibility_bus();
+
+// Whether DBUS_SESSION_BUS_ADDRESS names the session bus. Without it the helper reaches no
+// bus at all: it never launches one of its own.
+bool session_bus_address_known();
+inline constexpr const char* kNoSessionBusMessage =
+    "DBUS_SESSION_BUS_ADDRESS is not set, so the accessibility bus cannot be found and "
+    "accessibility is unavailable; start the helper from the desktop session";
 
 // Whether toolkits are asked to be accessible (org.a11y.Status IsEnabled on the session
 // bus); with `enable`, asks for it first. False when the session bus cannot be reached.
