@@ -1,10 +1,10 @@
 // How the accessibility bus's roles, actions, errors and text offsets read on the helper's side.
 #include <gtest/gtest.h>
 
-#include "platform/linux/atspi_bus.h"
-#include "platform/linux/atspi_key_binding.h"
-#include "platform/linux/atspi_object.h"
-#include "platform/linux/atspi_roles.h"
+#include "platform/freedesktop/atspi_bus.h"
+#include "platform/freedesktop/atspi_key_binding.h"
+#include "platform/freedesktop/atspi_object.h"
+#include "platform/freedesktop/atspi_roles.h"
 
 namespace {
 

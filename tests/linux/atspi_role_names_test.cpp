@@ -2,8 +2,8 @@
 // table whatever words its GetRoleName uses.
 #include <gtest/gtest.h>
 
-#include "platform/linux/atspi_role_names.h"
-#include "platform/linux/atspi_roles.h"
+#include "platform/freedesktop/atspi_role_names.h"
+#include "platform/freedesktop/atspi_roles.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "computer/mac/ax_click.h"
 #include "computer/mac/screenshot_jpeg_size.h"
 #include "computer/mac/walk_attributes.h"
-#include "platform/linux/atspi_object.h"
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/atspi_object.h"
+#include "platform/freedesktop/bus_element.h"
 #include "support/helper_process.h"
 
 namespace {

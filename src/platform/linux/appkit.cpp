@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/linux/atspi_bus.h"
+#include "platform/freedesktop/atspi_bus.h"
 #include "platform/linux/window_picture.h"
 #include "platform/linux/x11_display.h"
 
