@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "computer/ffi/wording.h"
 #include "computer/mac/apps.h"
 
 namespace computer {
@@ -21,7 +22,7 @@ common::Result<common::Json> resolve(const RequestContext& request) {
     }
     std::optional<mac::InstalledApp> installed = mac::find_installed_app(*app);
     if (!installed) {
-        return common::fail("no app `" + *app + "` found in /Applications or by bundle id");
+        return common::fail(ffi::no_installed_app_text(*app));
     }
     return common::Json{
         {"bundle_id", installed->bundle_id}, {"name", installed->name}, {"running", false}};

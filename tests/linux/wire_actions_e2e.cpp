@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "linux/support/agent_task.h"
 #include "support/helper_process.h"
 
 namespace {
@@ -16,26 +17,7 @@ using common::Json;
 
 constexpr const char* kApp = "gtk3-widget-factory";
 
-// The number of the first line of `tree` that starts (after its indent) with `start` and
-// holds none of `without`; 0 when there is none.
-int element(const std::string& tree, const std::string& start,
-            std::vector<std::string> without = {}) {
-    std::size_t at = 0;
-    while (at < tree.size()) {
-        std::size_t end = tree.find('\n', at);
-        if (end == std::string::npos) end = tree.size();
-        std::string line = tree.substr(at, end - at);
-        at = end + 1;
-        std::size_t text = line.find_first_not_of(' ');
-        if (text == std::string::npos || line.compare(text, start.size(), start) != 0) continue;
-        bool excluded = false;
-        for (const std::string& word : without)
-            excluded = excluded || line.find(word) != std::string::npos;
-        if (excluded) continue;
-        return std::stoi(line.substr(line.rfind('[') + 1));
-    }
-    return 0;
-}
+using linux_test::element;
 
 class WireActions : public ::testing::Test {
   protected:

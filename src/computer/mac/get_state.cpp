@@ -6,6 +6,7 @@
 
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/wording.h"
 #include "computer/mac/walk_attributes.h"
 
 namespace computer::mac {
@@ -32,7 +33,8 @@ std::optional<std::uint32_t> window_id(ffi::CfRef window) {
     return *id;
 }
 
-common::Result<ffi::Cf> choose_window(ffi::CfRef app, std::optional<std::uint32_t> wanted) {
+common::Result<ffi::Cf> choose_window(ffi::CfRef app, const AppInfo& info,
+                                      std::optional<std::uint32_t> wanted) {
     std::vector<ffi::Cf> windows = window_list(app);
     if (wanted) {
         for (ffi::Cf& window : windows) {
@@ -44,8 +46,7 @@ common::Result<ffi::Cf> choose_window(ffi::CfRef app, std::optional<std::uint32_
     if (ffi::Cf focused = copy_element_attribute(app, "AXFocusedWindow")) return focused;
     if (ffi::Cf main = copy_element_attribute(app, "AXMainWindow")) return main;
     if (!windows.empty()) return std::move(windows.front());
-    return common::fail(
-        "the app has no window on this Space; open one (computer_open_app) or switch to it");
+    return common::fail(ffi::no_window_text(info.name, info.pid));
 }
 
 common::Json app_member(const AppInfo& app) {
@@ -79,7 +80,7 @@ common::Result<common::Json> get_state(StateStore& store, const TargetContext& c
 
     const std::uint64_t timeouts = ffi::ax_timeouts_on_this_thread();
     auto timed_out = [&] { return ffi::ax_timeouts_on_this_thread() != timeouts; };
-    common::Result<ffi::Cf> chosen = choose_window(app.get(), request.window);
+    common::Result<ffi::Cf> chosen = choose_window(app.get(), context.app, request.window);
     if (timed_out()) return common::fail(ffi::ax_error_message(ffi::kAxErrorCannotComplete));
     ffi::Cf window = TRY(std::move(chosen));
     const std::optional<Rect> window_frame = ffi::element_frame(window.get());

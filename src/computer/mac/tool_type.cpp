@@ -8,6 +8,7 @@
 #include "common/utf8.h"
 #include "computer/ffi/accessibility.h"
 #include "computer/ffi/quartz.h"
+#include "computer/ffi/wording.h"
 #include "computer/keys/parse.h"
 #include "computer/mac/ax_click.h"
 #include "computer/mac/input_stop.h"
@@ -181,7 +182,8 @@ common::Result<std::string> type_as_key_events(const ToolRun& run, const TypeReq
 std::string inserted_sentence(bool clear, bool submit) {
     const std::string how = clear ? "replaced the text" : "inserted the text at the cursor";
     if (submit) return how + " (accessibility) and pressed return";
-    return how + " (accessibility); if the app ignored it, retry with via: \"keys\"";
+    return how + " (accessibility); if the app ignored it, retry with " +
+           std::string(ffi::ignored_insertion_retry());
 }
 
 std::string typed_sentence(bool clear, std::size_t characters, bool submit, bool foreground) {

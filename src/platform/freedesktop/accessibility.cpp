@@ -112,7 +112,7 @@ std::optional<ObjectFacts> take_read_ahead(const BusElement& e, unsigned parts) 
 }
 
 void read_children_ahead(const BusElement& e, const ObjectFacts& parent, unsigned parts) {
-    if (parent.children.empty() || !parent.states.has(AtspiState::showing)) return;
+    if (parent.children.empty() || !is_shown(parent)) return;
     std::vector<AxResult<ObjectFacts>> children =
         read_objects(parent.children, e.pid, parts, timeout_ms(e));
     const auto now = std::chrono::steady_clock::now();

@@ -1,7 +1,14 @@
 #include "platform/freedesktop/atspi_apps.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "platform/freedesktop/atspi_bus.h"
 
@@ -48,6 +55,40 @@ std::map<pid_t, std::string> look_up_all() {
     return out;
 }
 
+// Toolkits join the bus a moment after their first window shows (GTK 4 about a second
+// after): a process younger than this is waited for until it is this old.
+constexpr std::chrono::milliseconds kJoiningTime{4000};
+constexpr std::chrono::milliseconds kJoiningPoll{100};
+
+// How long ago process `pid` started; nothing when it cannot be told.
+std::optional<std::chrono::milliseconds> process_age(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The fields after the command's name, which is in parentheses and may hold spaces; the
+    // start time is the 22nd field, the 20th of these.
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field; ++i) {
+    }
+    double uptime = 0;
+    std::ifstream uptime_file("/proc/uptime");
+    if (!(uptime_file >> uptime) || field.empty()) return std::nullopt;
+    const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::chrono::milliseconds(static_cast<long>((uptime - started) * 1000));
+}
+
+std::string look_up(pid_t pid) {
+    Registry& r = registry();
+    std::map<pid_t, std::string> all = look_up_all();
+    std::lock_guard lock(r.mutex);
+    r.bus_names = std::move(all);
+    auto it = r.bus_names.find(pid);
+    return it == r.bus_names.end() ? std::string() : it->second;
+}
+
 }  // namespace
 
 std::string bus_name_of_pid(pid_t pid) {
@@ -56,11 +97,13 @@ std::string bus_name_of_pid(pid_t pid) {
         std::lock_guard lock(r.mutex);
         if (auto it = r.bus_names.find(pid); it != r.bus_names.end()) return it->second;
     }
-    std::map<pid_t, std::string> all = look_up_all();
-    std::lock_guard lock(r.mutex);
-    r.bus_names = std::move(all);
-    auto it = r.bus_names.find(pid);
-    return it == r.bus_names.end() ? std::string() : it->second;
+    for (;;) {
+        std::string name = look_up(pid);
+        if (!name.empty()) return name;
+        std::optional<std::chrono::milliseconds> age = process_age(pid);
+        if (!age || *age >= kJoiningTime) return {};
+        std::this_thread::sleep_for(kJoiningPoll);
+    }
 }
 
 bool any_application_listed() {

@@ -2,7 +2,9 @@
 //
 // The registry lists every accessible application by bus name; the bus daemon says which
 // process owns each name. The answer is kept per process and looked up again when a
-// process is not (or no longer) in it. Safe on any thread. Private to the Linux platforms.
+// process is not (or no longer) in it. A process that started moments ago and is not on the
+// bus yet is waited for while its toolkit joins (a few seconds at most). Safe on any thread.
+// Private to the Linux platforms.
 #pragma once
 
 #include <sys/types.h>

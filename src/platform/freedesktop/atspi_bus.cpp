@@ -582,4 +582,10 @@ std::map<std::string, Property> read_properties(DBusMessage* reply) {
     return out;
 }
 
+Property read_property(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return {};
+    return {string_at(it), number_at(it), object_at(it)};
+}
+
 }  // namespace platform::linux_desktop

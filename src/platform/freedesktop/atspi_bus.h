@@ -110,5 +110,7 @@ struct Property {
     std::optional<ObjectRef> object;
 };
 std::map<std::string, Property> read_properties(DBusMessage* reply);
+// The value of a Get reply.
+Property read_property(DBusMessage* reply);
 
 }  // namespace platform::linux_desktop

@@ -1,11 +1,13 @@
 #include "platform/freedesktop/atspi_object.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
 #include "common/utf8.h"
 #include "platform/freedesktop/atspi_key_binding.h"
+#include "platform/freedesktop/atspi_role_names.h"
 #include "platform/freedesktop/bus_element.h"
 #include "platform/freedesktop/window_system.h"
 
@@ -30,12 +32,82 @@ Message get_property(const ObjectRef& object, const char* interface, const char*
     return call;
 }
 
+// The properties read of each object, where its application is asked one by one.
+constexpr std::array<const char*, 4> kAccessibleProperties = {"Name", "Description", "AccessibleId",
+                                                              "Parent"};
+constexpr std::array<const char*, 3> kValueProperties = {"CurrentValue", "MinimumValue",
+                                                         "MaximumValue"};
+
+// The toolkit of the application on a bus name, learnt once: the toolkits differ in what they
+// take and mark.
+struct Toolkit {
+    // Qt 5's bridge takes every Properties call for a Get and reads the property name that a
+    // GetAll does not carry: a GetAll makes the application crash. Its applications are asked
+    // for each property with a Get of its own, the others for an interface's all at once.
+    bool asks_each_property = false;
+    // GTK 4 marks only its windows showing; what it shows inside them is marked visible.
+    bool marks_only_windows_showing = false;
+    // GTK 4 places its elements relative to their window, whatever the call asks for.
+    bool places_in_window = false;
+};
+
+Toolkit learn_toolkit(const std::string& bus) {
+    constexpr int kToolkitTimeoutMs = 2000;
+    constexpr const char* kApplication = "org.a11y.atspi.Application";
+    std::vector<Message> calls;
+    calls.push_back(get_property({bus, kRootPath}, kApplication, "ToolkitName"));
+    calls.push_back(get_property({bus, kRootPath}, kApplication, "Version"));
+    std::vector<Reply> replies = call_all(std::move(calls), kToolkitTimeoutMs);
+    const std::string name =
+        replies[0] ? read_property(replies[0]->get()).text.value_or("") : std::string();
+    const std::string version =
+        replies[1] ? read_property(replies[1]->get()).text.value_or("") : std::string();
+    const bool gtk4 = name == "GTK" && version.starts_with("4.");
+    return {.asks_each_property = name == "Qt",
+            .marks_only_windows_showing = gtk4,
+            .places_in_window = gtk4};
+}
+
+Toolkit toolkit_of(const std::string& bus) {
+    static std::mutex mutex;
+    static auto* known = new std::unordered_map<std::string, Toolkit>;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known->find(bus); it != known->end()) return it->second;
+    }
+    const Toolkit toolkit = learn_toolkit(bus);
+    std::lock_guard lock(mutex);
+    known->emplace(bus, toolkit);
+    return toolkit;
+}
+
+bool asks_each_property(const std::string& bus) {
+    return toolkit_of(bus).asks_each_property;
+}
+
+}  // namespace
+
+bool places_elements_in_window(const std::string& bus) {
+    return toolkit_of(bus).places_in_window;
+}
+
+namespace {
+
+// The role a GetRole reply names.
+std::string role_name_of(DBusMessage* reply) {
+    const std::optional<std::uint32_t> role = read_u32(reply);
+    return role ? std::string(atspi_role_name(*role)) : std::string();
+}
+
 // Which reply answers which part.
 enum class Slot {
     children,
     extents,
     text,
     value,
+    current_value,
+    minimum_value,
+    maximum_value,
     attributes,
     actions,
     selection,
@@ -62,7 +134,14 @@ void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& ca
         append_i32(call.get(), -1);  // to the end
         add(Slot::text, std::move(call));
     }
-    if (parts & kPartValue) add(Slot::value, get_all(object, kValueInterface));
+    if ((parts & kPartValue) && asks_each_property(object.bus)) {
+        for (Slot slot : {Slot::current_value, Slot::minimum_value, Slot::maximum_value})
+            add(slot, get_property(object, kValueInterface,
+                                   kValueProperties[static_cast<int>(slot) -
+                                                    static_cast<int>(Slot::current_value)]));
+    } else if (parts & kPartValue) {
+        add(Slot::value, get_all(object, kValueInterface));
+    }
     if (parts & kPartAttributes)
         add(Slot::attributes, method_call(object, kAccessibleInterface, "GetAttributes"));
     if (parts & kPartActions)
@@ -98,6 +177,13 @@ void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
             break;
         case Slot::value:
             facts.value = read_properties(reply);
+            break;
+        case Slot::current_value:
+        case Slot::minimum_value:
+        case Slot::maximum_value:
+            facts.value[kValueProperties[static_cast<int>(slot) -
+                                         static_cast<int>(Slot::current_value)]] =
+                read_property(reply);
             break;
         case Slot::attributes:
             facts.attributes = read_string_map(reply);
@@ -164,8 +250,7 @@ AxResult<Cf> children_of(const ObjectFacts& facts, const AxRole& role) {
     std::vector<Cf> items;
     // What is not showing (another page of a stack, a closed menu) is not on screen, as a
     // Mac's tree leaves it out.
-    bool shown = facts.states.has(AtspiState::showing) || role.role == "AXApplication";
-    if (shown) {
+    if (is_shown(facts) || role.role == "AXApplication") {
         items.reserve(facts.children.size());
         for (const ObjectRef& child : facts.children)
             items.push_back(make_element(facts.pid, child));
@@ -337,7 +422,7 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     for (const ObjectRef& child : children) {
         if (cached_kind(child)) continue;
         unknown.push_back(&child);
-        calls.push_back(method_call(child, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(child, kAccessibleInterface, "GetRole"));
         calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
     }
     if (calls.empty()) return;
@@ -346,8 +431,8 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
         Reply& role = replies[2 * i];
         Reply& interfaces = replies[2 * i + 1];
         if (!role || !interfaces) continue;
-        remember_kind(*unknown[i], {read_string(role->get()).value_or(""),
-                                    read_string_array(interfaces->get())});
+        remember_kind(*unknown[i],
+                      {role_name_of(role->get()), read_string_array(interfaces->get())});
     }
 }
 
@@ -402,18 +487,25 @@ AxResult<Cf> menu_item_attribute(const ObjectFacts& facts, std::string_view name
 struct QueuedRead {
     ObjectRef object;
     std::optional<ObjectKind> kind;
-    std::size_t first = 0;       // its first call's place in the batch
-    std::size_t first_part = 0;  // the first of its parts' calls, counted from `first`
+    std::size_t first = 0;           // its first call's place in the batch
+    std::size_t first_part = 0;      // the first of its parts' calls, counted from `first`
+    std::size_t property_calls = 1;  // a GetAll, or a Get for each accessible property
     std::vector<Slot> slots;
 };
 
 QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Message>& calls) {
-    QueuedRead read{object, cached_kind(object), calls.size(), 0, {}};
+    QueuedRead read{object, cached_kind(object), calls.size(), 0, 1, {}};
     if (object.bus.empty()) return read;
-    calls.push_back(get_all(object, kAccessibleInterface));
+    if (asks_each_property(object.bus)) {
+        for (const char* name : kAccessibleProperties)
+            calls.push_back(get_property(object, kAccessibleInterface, name));
+        read.property_calls = kAccessibleProperties.size();
+    } else {
+        calls.push_back(get_all(object, kAccessibleInterface));
+    }
     calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
     if (!read.kind) {
-        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(object, kAccessibleInterface, "GetRole"));
         calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
     }
     read.first_part = calls.size() - read.first;
@@ -428,25 +520,35 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Messa
 AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned parts,
                                   std::vector<Reply>& replies, int timeout_ms) {
     if (read.object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
-    auto reply = [&](std::size_t i) -> Reply& { return replies[read.first + i]; };
-    if (!reply(0)) return std::unexpected(reply(0).error());
+    if (!replies[read.first]) return std::unexpected(replies[read.first].error());
     ObjectFacts facts;
     facts.object = read.object;
     facts.pid = pid;
-    facts.properties = read_properties(reply(0)->get());
+    if (read.property_calls == 1) {
+        facts.properties = read_properties(replies[read.first]->get());
+    } else {
+        for (std::size_t i = 0; i < read.property_calls; ++i)
+            if (Reply& r = replies[read.first + i])
+                facts.properties[kAccessibleProperties[i]] = read_property(r->get());
+    }
+    // The calls after the properties'.
+    auto reply = [&](std::size_t i) -> Reply& {
+        return replies[read.first + read.property_calls - 1 + i];
+    };
     if (reply(1)) facts.states = StateSet(read_u32_array(reply(1)->get()));
     if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
     std::optional<ObjectKind> kind = read.kind;
     if (!kind) {
         kind =
-            ObjectKind{reply(2) ? read_string(reply(2)->get()).value_or("") : "",
+            ObjectKind{reply(2) ? role_name_of(reply(2)->get()) : "",
                        reply(3) ? read_string_array(reply(3)->get()) : std::vector<std::string>{}};
         if (reply(2) && reply(3)) remember_kind(read.object, *kind);
     }
     facts.role_name = kind->role_name;
     facts.interfaces = kind->interfaces;
     for (std::size_t i = 0; i < read.slots.size(); ++i) {
-        if (Reply& r = reply(read.first_part + i)) take_part(facts, read.slots[i], r->get());
+        if (Reply& r = replies[read.first + read.first_part + i])
+            take_part(facts, read.slots[i], r->get());
     }
     if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
     if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
@@ -458,6 +560,12 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
 }
 
 }  // namespace
+
+bool is_shown(const ObjectFacts& facts) {
+    if (facts.states.has(AtspiState::showing)) return true;
+    return facts.states.has(AtspiState::visible) &&
+           toolkit_of(facts.object.bus).marks_only_windows_showing;
+}
 
 bool ObjectFacts::has_interface(std::string_view name) const {
     return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();

@@ -82,6 +82,14 @@ AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned p
 std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
                                                 unsigned parts, int timeout_ms);
 
+// Whether the toolkit of the application on `bus` gives its elements' positions within their
+// window whatever coordinates are asked for (GTK 4 does, even on X11).
+bool places_elements_in_window(const std::string& bus);
+
+// Whether the object is on screen as its toolkit marks it: showing, or visible for GTK 4,
+// whose bridge marks only its windows showing.
+bool is_shown(const ObjectFacts& facts);
+
 // The parts an AX attribute needs beyond the basic facts.
 unsigned parts_for_attribute(std::string_view attribute);
 
