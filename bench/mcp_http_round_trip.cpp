@@ -90,11 +90,14 @@ struct HttpServer {
 };
 
 HttpServer start_http(const std::string& bin, const std::string& errors) {
-    auto started =
-        common::ChildProcess::start(common::ChildSetup{.path = bin + "/nivra-mcp",
-                                                       .arguments = {"--http", "0"},
-                                                       .input = common::ChildStream::null(),
-                                                       .error = common::ChildStream::file(errors)});
+    // Filled in member by member: g++ 12 at -O3 takes the designated-initializer form's
+    // defaulted output stream for uninitialized.
+    common::ChildSetup setup;
+    setup.path = bin + "/nivra-mcp";
+    setup.arguments = {"--http", "0"};
+    setup.input = common::ChildStream::null();
+    setup.error = common::ChildStream::file(errors);
+    auto started = common::ChildProcess::start(setup);
     if (!started) std::exit(1);
     for (int i = 0; i < 500; ++i) {
         std::ifstream in(errors);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <fmt/format.h>
+
 #include "common/json.h"
 #include "tools/tool_table.h"
 
@@ -57,8 +59,8 @@ std::optional<std::string> batch_refusal(const ToolSpec& tool, const Json& argum
     if (waits <= kLongestBatchWait) return std::nullopt;
     const auto seconds = [](std::chrono::milliseconds ms) {
         const auto tenths = (ms.count() + 99) / 100;
-        return std::to_string(tenths / 10) +
-               (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+        return tenths % 10 ? fmt::format("{}.{} s", tenths / 10, tenths % 10)
+                           : fmt::format("{} s", tenths / 10);
     };
     return "the batch was refused and nothing was done: its wait steps add up to " +
            seconds(waits) +
