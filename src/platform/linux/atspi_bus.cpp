@@ -159,8 +159,8 @@ bool is_application_name(const char* name) {
 
 DBusConnection* open_direct(const std::string& name) {
     DBusConnection* bus = accessibility_bus();
-    Message call =
-        method_call({name, kRootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress");
+    Message call(dbus_message_new_method_call(name.c_str(), kRootPath, "org.a11y.atspi.Application",
+                                              "GetApplicationBusAddress"));
     ErrorGuard e;
     Message reply(dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, &e.error));
     std::string address = reply ? read_string(reply.get()).value_or("") : "";
@@ -173,7 +173,7 @@ DBusConnection* open_direct(const std::string& name) {
 // The application's own connection for calls to `name`, when it offers one: a call on it
 // skips the bus daemon's relaying, which is half of every call's cost. Null: use the bus.
 DBusConnection* direct_connection(const char* name) {
-    if (!is_application_name(name)) return nullptr;
+    if (!is_application_name(name) || !accessibility_bus()) return nullptr;
     DirectConnections& d = direct_connections();
     std::lock_guard lock(d.mutex);
     auto it = d.by_name.find(name);
@@ -353,11 +353,55 @@ Reply await_reply(DBusPendingCall* pending, const std::string& name, DBusConnect
     return reply;
 }
 
+// The application a call is for: its destination, else the name kept with a call built for
+// the application's own connection.
+dbus_int32_t application_name_slot() {
+    static dbus_int32_t slot = [] {
+        dbus_int32_t allocated = -1;
+        dbus_message_allocate_data_slot(&allocated);
+        return allocated;
+    }();
+    return slot;
+}
+
+void set_application_name(DBusMessage* call, const std::string& name) {
+    char* kept = strdup(name.c_str());
+    if (kept && !dbus_message_set_data(call, application_name_slot(), kept, std::free))
+        std::free(kept);
+}
+
+std::string application_name(DBusMessage* call) {
+    const char* name = dbus_message_get_destination(call);
+    if (!name)
+        name = static_cast<const char*>(dbus_message_get_data(call, application_name_slot()));
+    return name ? name : "";
+}
+
+// The connection a call goes on: the application's own when it has one, else the bus. A call
+// built for an application's own connection that has closed since is given its destination
+// back, so that the bus answers it.
+DBusConnection* connection_for(DBusMessage* call, const std::string& name) {
+    DBusConnection* direct = direct_connection(name.c_str());
+    if (direct) {
+        if (dbus_message_get_destination(call)) dbus_message_set_destination(call, nullptr);
+        return direct;
+    }
+    if (!dbus_message_get_destination(call) && !name.empty())
+        dbus_message_set_destination(call, name.c_str());
+    return accessibility_bus();
+}
+
 }  // namespace
 
 Message method_call(const ObjectRef& object, const char* interface, const char* method) {
-    return Message(
-        dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method));
+    // A call for an application's own connection is built without a destination, which that
+    // connection does not route by: taking the destination out of a built message rewrites its
+    // whole header, dearer than the rest of the call.
+    const bool direct = direct_connection(object.bus.c_str()) != nullptr;
+    Message call(dbus_message_new_method_call(direct ? nullptr : object.bus.c_str(),
+                                              object.path.c_str(), interface, method));
+    if (call && direct) set_application_name(call.get(), object.bus);
+    return call;
 }
 
 AxCode code_of_dbus_error(std::string_view name) {
@@ -391,13 +435,8 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     std::set<std::string> timed_out_now;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (!bus || !calls[i]) continue;
-        const char* name = dbus_message_get_destination(calls[i].get());
-        names[i] = name ? name : "";
-        DBusConnection* to = direct_connection(name);
-        if (to) {
-            dbus_message_set_destination(calls[i].get(), nullptr);
-            vias[i] = to;
-        }
+        names[i] = application_name(calls[i].get());
+        vias[i] = connection_for(calls[i].get(), names[i]);
         hung[i] = still_hung(names[i], vias[i]);
         if (!hung[i])
             dbus_connection_send_with_reply(vias[i], calls[i].get(), &pending[i], timeout_ms);
