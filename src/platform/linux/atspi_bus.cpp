@@ -129,6 +129,24 @@ std::optional<ObjectRef> object_at(DBusMessageIter it) {
     return ObjectRef{std::move(*bus), std::move(*path)};
 }
 
+// A property's value by its type: text, an object or a number.
+Property property_at(DBusMessageIter it) {
+    it = unwrap_variant(it);
+    Property property;
+    switch (dbus_message_iter_get_arg_type(&it)) {
+        case DBUS_TYPE_STRING:
+        case DBUS_TYPE_OBJECT_PATH:
+            property.text = string_at(it);
+            break;
+        case DBUS_TYPE_STRUCT:
+            property.object = object_at(it);
+            break;
+        default:
+            property.number = number_at(it);
+    }
+    return property;
+}
+
 template <typename Read>
 void each_item(DBusMessage* reply, Read read) {
     DBusMessageIter it;
@@ -613,10 +631,7 @@ std::map<std::string, Property> read_properties(DBusMessage* reply) {
         dbus_message_iter_recurse(&entry, &field);
         auto key = string_at(field);
         if (!key || !dbus_message_iter_next(&field)) return;
-        Property& p = out[*key];
-        p.text = string_at(field);
-        p.number = number_at(field);
-        p.object = object_at(field);
+        out[*key] = property_at(field);
     });
     return out;
 }

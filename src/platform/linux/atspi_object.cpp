@@ -274,6 +274,12 @@ std::optional<ObjectKind> cached_kind(const ObjectRef& object) {
     return it->second;
 }
 
+bool knows_kind(const ObjectRef& object) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    return cache.kinds.contains(cache_key(object));
+}
+
 void remember_kind(const ObjectRef& object, ObjectKind kind) {
     KindCache& cache = kind_cache();
     std::lock_guard lock(cache.mutex);
@@ -329,7 +335,7 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     std::vector<const ObjectRef*> unknown;
     std::vector<Message> calls;
     for (const ObjectRef& child : children) {
-        if (cached_kind(child)) continue;
+        if (knows_kind(child)) continue;
         unknown.push_back(&child);
         calls.push_back(method_call(child, kAccessibleInterface, "GetRoleName"));
         calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
