@@ -129,6 +129,24 @@ std::optional<ObjectRef> object_at(DBusMessageIter it) {
     return ObjectRef{std::move(*bus), std::move(*path)};
 }
 
+// A property's value by its type: text, an object or a number.
+Property property_at(DBusMessageIter it) {
+    it = unwrap_variant(it);
+    Property property;
+    switch (dbus_message_iter_get_arg_type(&it)) {
+        case DBUS_TYPE_STRING:
+        case DBUS_TYPE_OBJECT_PATH:
+            property.text = string_at(it);
+            break;
+        case DBUS_TYPE_STRUCT:
+            property.object = object_at(it);
+            break;
+        default:
+            property.number = number_at(it);
+    }
+    return property;
+}
+
 template <typename Read>
 void each_item(DBusMessage* reply, Read read) {
     DBusMessageIter it;
@@ -159,8 +177,8 @@ bool is_application_name(const char* name) {
 
 DBusConnection* open_direct(const std::string& name) {
     DBusConnection* bus = accessibility_bus();
-    Message call =
-        method_call({name, kRootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress");
+    Message call(dbus_message_new_method_call(name.c_str(), kRootPath, "org.a11y.atspi.Application",
+                                              "GetApplicationBusAddress"));
     ErrorGuard e;
     Message reply(dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, &e.error));
     std::string address = reply ? read_string(reply.get()).value_or("") : "";
@@ -173,7 +191,7 @@ DBusConnection* open_direct(const std::string& name) {
 // The application's own connection for calls to `name`, when it offers one: a call on it
 // skips the bus daemon's relaying, which is half of every call's cost. Null: use the bus.
 DBusConnection* direct_connection(const char* name) {
-    if (!is_application_name(name)) return nullptr;
+    if (!is_application_name(name) || !accessibility_bus()) return nullptr;
     DirectConnections& d = direct_connections();
     std::lock_guard lock(d.mutex);
     auto it = d.by_name.find(name);
@@ -335,29 +353,118 @@ Reply reply_of(Message reply, const std::string& name, DBusConnection* via) {
     return std::unexpected(code_of_dbus_error(error_name));
 }
 
-// Waits for one reply of a batch. Each wait is counted from its own start, so once one call
-// to an application timed out, its other calls in the batch are given up without waiting.
-Reply await_reply(DBusPendingCall* pending, const std::string& name, DBusConnection* via,
-                  std::set<std::string>& timed_out_now) {
-    if (timed_out_now.contains(name) && !dbus_pending_call_get_completed(pending)) {
-        dbus_pending_call_cancel(pending);
-        dbus_pending_call_unref(pending);
-        return timed_out(name, via);
+// One call of a batch, sent without a pending call (libdbus builds every pending call's
+// timeout error in advance, which costs more than the call itself): its reply is taken off
+// its connection by serial.
+struct SentCall {
+    DBusConnection* via = nullptr;
+    dbus_uint32_t serial = 0;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// The batch's calls and the replies taken off a connection before their turn, by connection
+// and serial (serials count on each connection apart).
+using SentKey = std::pair<DBusConnection*, dbus_uint32_t>;
+using Arrived = std::map<SentKey, Message>;
+
+// Moves what has arrived on `via` from its queue: the batch's replies into `arrived`, the
+// rest (a hung application's ping, signals) to libdbus's own dispatching.
+void take_arrived(DBusConnection* via, const std::set<SentKey>& serials, Arrived& arrived) {
+    while (DBusMessage* message = dbus_connection_borrow_message(via)) {
+        const dbus_uint32_t serial = dbus_message_get_reply_serial(message);
+        if (serial != 0 && serials.contains({via, serial})) {
+            dbus_connection_steal_borrowed_message(via, message);
+            arrived[{via, serial}] = Message(message);
+            continue;
+        }
+        dbus_connection_return_message(via, message);
+        dbus_connection_dispatch(via);
     }
-    dbus_pending_call_block(pending);
-    Message message(dbus_pending_call_steal_reply(pending));
-    dbus_pending_call_unref(pending);
-    Reply reply = reply_of(std::move(message), name, via);
-    if (!reply && reply.error() == ffi::kAxErrorCannotComplete && still_marked(name))
-        timed_out_now.insert(name);
-    return reply;
+}
+
+// Waits for one reply of a batch until its deadline, counted from its own send, so once one
+// call to an application timed out, its other calls in the batch are given up without
+// waiting.
+Reply await_reply(const SentCall& call, const std::string& name, const std::set<SentKey>& serials,
+                  Arrived& arrived, std::set<std::string>& timed_out_now) {
+    const bool give_up = timed_out_now.contains(name);
+    for (;;) {
+        take_arrived(call.via, serials, arrived);
+        if (auto it = arrived.find({call.via, call.serial}); it != arrived.end()) {
+            Message message = std::move(it->second);
+            arrived.erase(it);
+            return reply_of(std::move(message), name, call.via);
+        }
+        if (!dbus_connection_get_is_connected(call.via))
+            return std::unexpected(code_of_dbus_error(DBUS_ERROR_DISCONNECTED));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            call.deadline - std::chrono::steady_clock::now());
+        const bool last_look = give_up || left.count() <= 0;
+        dbus_connection_read_write(call.via, last_look ? 0 : static_cast<int>(left.count()));
+        if (!last_look) continue;
+        take_arrived(call.via, serials, arrived);
+        if (arrived.contains({call.via, call.serial})) continue;
+        Reply reply = timed_out(name, call.via);
+        if (still_marked(name)) timed_out_now.insert(name);
+        return reply;
+    }
+}
+
+// One batch at a time takes replies off the connections, so that no batch takes another's.
+std::mutex& batch_mutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// The application a call is for: its destination, else the name kept with a call built for
+// the application's own connection.
+dbus_int32_t application_name_slot() {
+    static dbus_int32_t slot = [] {
+        dbus_int32_t allocated = -1;
+        dbus_message_allocate_data_slot(&allocated);
+        return allocated;
+    }();
+    return slot;
+}
+
+void set_application_name(DBusMessage* call, const std::string& name) {
+    char* kept = strdup(name.c_str());
+    if (kept && !dbus_message_set_data(call, application_name_slot(), kept, std::free))
+        std::free(kept);
+}
+
+std::string application_name(DBusMessage* call) {
+    const char* name = dbus_message_get_destination(call);
+    if (!name)
+        name = static_cast<const char*>(dbus_message_get_data(call, application_name_slot()));
+    return name ? name : "";
+}
+
+// The connection a call goes on: the application's own when it has one, else the bus. A call
+// built for an application's own connection that has closed since is given its destination
+// back, so that the bus answers it.
+DBusConnection* connection_for(DBusMessage* call, const std::string& name) {
+    DBusConnection* direct = direct_connection(name.c_str());
+    if (direct) {
+        if (dbus_message_get_destination(call)) dbus_message_set_destination(call, nullptr);
+        return direct;
+    }
+    if (!dbus_message_get_destination(call) && !name.empty())
+        dbus_message_set_destination(call, name.c_str());
+    return accessibility_bus();
 }
 
 }  // namespace
 
 Message method_call(const ObjectRef& object, const char* interface, const char* method) {
-    return Message(
-        dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method));
+    // A call for an application's own connection is built without a destination, which that
+    // connection does not route by: taking the destination out of a built message rewrites its
+    // whole header, dearer than the rest of the call.
+    const bool direct = direct_connection(object.bus.c_str()) != nullptr;
+    Message call(dbus_message_new_method_call(direct ? nullptr : object.bus.c_str(),
+                                              object.path.c_str(), interface, method));
+    if (call && direct) set_application_name(call.get(), object.bus);
+    return call;
 }
 
 AxCode code_of_dbus_error(std::string_view name) {
@@ -381,39 +488,42 @@ AxCode code_of_dbus_error(std::string_view name) {
 }
 
 std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
-    std::vector<Reply> replies;
-    replies.reserve(calls.size());
+    std::lock_guard batch(batch_mutex());
     DBusConnection* bus = accessibility_bus();
-    std::vector<DBusPendingCall*> pending(calls.size(), nullptr);
     std::vector<std::string> names(calls.size());
-    std::vector<DBusConnection*> vias(calls.size(), bus);
+    std::vector<SentCall> sent(calls.size());
     std::vector<bool> hung(calls.size(), false);
-    std::set<std::string> timed_out_now;
+    // Whether each application is hung is settled before anything is sent: looking reads and
+    // dispatches what its connection has received.
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (!bus || !calls[i]) continue;
-        const char* name = dbus_message_get_destination(calls[i].get());
-        names[i] = name ? name : "";
-        DBusConnection* to = direct_connection(name);
-        if (to) {
-            dbus_message_set_destination(calls[i].get(), nullptr);
-            vias[i] = to;
-        }
-        hung[i] = still_hung(names[i], vias[i]);
-        if (!hung[i])
-            dbus_connection_send_with_reply(vias[i], calls[i].get(), &pending[i], timeout_ms);
+        names[i] = application_name(calls[i].get());
+        sent[i].via = connection_for(calls[i].get(), names[i]);
+        hung[i] = still_hung(names[i], sent[i].via);
     }
+    std::set<SentKey> serials;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!sent[i].via || hung[i]) continue;
+        sent[i].deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        if (dbus_connection_send(sent[i].via, calls[i].get(), &sent[i].serial))
+            serials.insert({sent[i].via, sent[i].serial});
+        else
+            sent[i].serial = 0;
+    }
+    std::vector<Reply> replies;
+    replies.reserve(calls.size());
+    Arrived arrived;
+    std::set<std::string> timed_out_now;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (hung[i]) {
             ++timeouts_met;
             replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
-            continue;
-        }
-        if (!pending[i]) {
+        } else if (sent[i].serial == 0) {
             replies.push_back(
                 std::unexpected(bus ? ffi::kAxErrorFailure : ffi::kAxErrorApiDisabled));
-            continue;
+        } else {
+            replies.push_back(await_reply(sent[i], names[i], serials, arrived, timed_out_now));
         }
-        replies.push_back(await_reply(pending[i], names[i], vias[i], timed_out_now));
     }
     return replies;
 }
@@ -574,10 +684,7 @@ std::map<std::string, Property> read_properties(DBusMessage* reply) {
         dbus_message_iter_recurse(&entry, &field);
         auto key = string_at(field);
         if (!key || !dbus_message_iter_next(&field)) return;
-        Property& p = out[*key];
-        p.text = string_at(field);
-        p.number = number_at(field);
-        p.object = object_at(field);
+        out[*key] = property_at(field);
     });
     return out;
 }

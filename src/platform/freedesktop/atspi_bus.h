@@ -6,8 +6,8 @@
 // DBUS_SESSION_BUS_ADDRESS names. A batch is sent at once and its replies are awaited
 // together, so a batch of n calls to one application costs one round trip plus the
 // application's own work, not n round trips. Failures come back as the accessibility error
-// numbers the core knows (see `code_of_dbus_error`). Safe on any thread: libdbus serialises
-// the connection's use. Private to the Linux platforms.
+// numbers the core knows (see `code_of_dbus_error`). Safe on any thread: one batch at a time
+// sends and awaits its calls. Private to the Linux platforms.
 #pragma once
 
 #include <dbus/dbus.h>

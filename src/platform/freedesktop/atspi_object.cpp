@@ -365,6 +365,12 @@ std::optional<ObjectKind> cached_kind(const ObjectRef& object) {
     return it->second;
 }
 
+bool knows_kind(const ObjectRef& object) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    return cache.kinds.contains(cache_key(object));
+}
+
 void remember_kind(const ObjectRef& object, ObjectKind kind) {
     KindCache& cache = kind_cache();
     std::lock_guard lock(cache.mutex);
@@ -420,7 +426,7 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     std::vector<const ObjectRef*> unknown;
     std::vector<Message> calls;
     for (const ObjectRef& child : children) {
-        if (cached_kind(child)) continue;
+        if (knows_kind(child)) continue;
         unknown.push_back(&child);
         calls.push_back(method_call(child, kAccessibleInterface, "GetRole"));
         calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
@@ -510,9 +516,11 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Messa
     }
     read.first_part = calls.size() - read.first;
     // Parts of the interfaces an object may lack are asked for only when it has them (the
-    // toolkit's bridge complains of calls to interfaces an object does not have).
+    // toolkit's bridge complains of calls to interfaces an object does not have). The
+    // children wait for the child count (see `read_children`).
     add_parts(object,
-              read.kind ? parts_it_has(parts, read.kind->interfaces) : parts & kAccessibleParts,
+              (read.kind ? parts_it_has(parts, read.kind->interfaces) : parts & kAccessibleParts) &
+                  ~kPartChildren,
               calls, read.slots);
     return read;
 }
@@ -552,11 +560,44 @@ AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned pa
     }
     if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
     if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
-    if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
-    if ((parts & kPartChosenOption) && facts.role_name == "combo box" &&
-        !facts.states.has(AtspiState::editable))
-        facts.chosen_option = chosen_option(facts, timeout_ms);
     return facts;
+}
+
+// Whether an object may have children: all but those whose child count says none. Most
+// objects of a window are leaves, and asking a leaf for its children is a call for nothing.
+bool may_have_children(const ObjectFacts& facts) {
+    auto it = facts.properties.find("ChildCount");
+    return it == facts.properties.end() || !it->second.number || *it->second.number != 0;
+}
+
+// The children of the objects read, in one batch after the first (whose properties give the
+// child counts), and the kinds of those children in one more when any is not yet known.
+void read_children(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
+    std::vector<ObjectFacts*> parents;
+    std::vector<Message> calls;
+    for (AxResult<ObjectFacts>& facts : read) {
+        if (!facts || !may_have_children(*facts)) continue;
+        parents.push_back(&*facts);
+        calls.push_back(method_call(facts->object, kAccessibleInterface, "GetChildren"));
+    }
+    if (calls.empty()) return;
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    std::vector<ObjectRef> children;
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+        if (!replies[i]) continue;
+        parents[i]->children = read_objects(replies[i]->get());
+        children.insert(children.end(), parents[i]->children.begin(), parents[i]->children.end());
+    }
+    learn_kinds(children, timeout_ms);
+}
+
+// The options the popup buttons among the objects read show; after their children, which
+// a popup list is found among.
+void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
+    for (AxResult<ObjectFacts>& facts : read) {
+        if (facts && facts->role_name == "combo box" && !facts->states.has(AtspiState::editable))
+            facts->chosen_option = chosen_option(*facts, timeout_ms);
+    }
 }
 
 }  // namespace
@@ -603,6 +644,8 @@ std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& ob
     out.reserve(objects.size());
     for (const QueuedRead& read : queued)
         out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
+    if (parts & kPartChildren) read_children(out, timeout_ms);
+    if (parts & kPartChosenOption) read_chosen_options(out, timeout_ms);
     return out;
 }
 
