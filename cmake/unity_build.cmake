@@ -10,7 +10,7 @@
 #   nivra_unity_build(TARGET SOURCE_ROOT)
 function(nivra_unity_build target root)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  set(alone ${root}/src/computer/mac/tree_text_multi_line.cpp
+  set(alone ${root}/src/common/child_process.cpp ${root}/src/computer/mac/tree_text_multi_line.cpp
             ${root}/src/sim/render/element_painter.cpp ${root}/src/sim/render/window_painter.cpp)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
