@@ -3,9 +3,10 @@
 # clean build takes about half the time; a rebuild after one change recompiles its whole batch.
 #
 # Some files are compiled alone: those whose file-local helpers share a name with another's in
-# the same folder, and those that include Xlib's headers (directly or through the Linux
-# desktop's x11_display.h), whose macros (`Status`, `Bool`, `None`, ...) would rename what the
-# files after them in a batch declare, such as `common::Status`.
+# the same folder, and the Linux desktop's own files (src/platform/linux/). No other build
+# compiles those, so only compiled alone do they show that each includes what it uses; and
+# several include Xlib's headers, whose macros (`Status`, `Bool`, `None`, ...) would rename
+# what the files after them in a batch declare, such as `common::Status`.
 #
 #   nivra_unity_build(TARGET SOURCE_ROOT)
 function(nivra_unity_build target root)
@@ -15,8 +16,7 @@ function(nivra_unity_build target root)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     get_filename_component(source ${source} ABSOLUTE)
-    file(STRINGS ${source} xlib REGEX "^#include [<\"](X11/|platform/linux/x11_display\\.h)")
-    if(xlib)
+    if(source MATCHES "/src/platform/linux/")
       list(APPEND alone ${source})
     endif()
   endforeach()
