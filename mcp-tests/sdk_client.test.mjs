@@ -1,15 +1,11 @@
-// nivra-mcp against the official MCP TypeScript SDK's client, over stdio, on the helper's
-// embedded default desktop: the handshake, the tool list and its schemas, and every tool
-// called and compared with what the helper itself answers for the same request.
+// nivra-mcp against the official MCP TypeScript SDK's client of the 1.x line, over stdio, on
+// the helper's embedded default desktop: the handshake, the tool list and its schemas, every
+// tool called and compared with what the helper itself answers for the same request, and the
+// checks every client runs (client_checks.mjs).
 //
 //   NIVRA_BIN_DIR=build/bin node --test sdk_client.test.mjs
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
@@ -19,22 +15,10 @@ import {
 } from '@modelcontextprotocol/sdk/types.js';
 import Ajv from 'ajv';
 
-const binDir = resolve(process.env.NIVRA_BIN_DIR ?? '../build/bin');
-const mcpProgram = join(binDir, 'nivra-mcp');
-const helperProgram = join(binDir, 'nivra-screen-helper');
-
-const scratch = mkdtempSync(join(tmpdir(), 'nivra-mcp-sdk-'));
-// The embedded default desktop, a private configuration home and temporary folder.
-const environment = { ...process.env, KOV_HOME: join(scratch, 'home'), TMPDIR: scratch };
-delete environment.KOV_SIM_SOCKET;
-
-after(() => rmSync(scratch, { recursive: true, force: true }));
-
-const TOOL_NAMES = [
-  'computer_action', 'computer_click', 'computer_drag', 'computer_get_state', 'computer_key',
-  'computer_list_apps', 'computer_open_app', 'computer_permissions', 'computer_resolve',
-  'computer_scroll', 'computer_set_value', 'computer_steps', 'computer_type',
-];
+import { clientChecks } from './client_checks.mjs';
+import {
+  TOOL_NAMES, askHelper, assertTranslation, environment, mcpProgram, summary, textItems,
+} from './support.mjs';
 
 // A transport that rewrites the client's initialize request to ask for an older revision.
 class AskForVersion extends StdioClientTransport {
@@ -56,59 +40,6 @@ async function connect({ version, args = [] } = {}) {
   const client = new Client({ name: 'sdk-test-client', version: '1.0.0' });
   await client.connect(transport);
   return client;
-}
-
-// The helper itself, run directly with the same requests: its answer lines.
-async function askHelper(requests) {
-  const child = spawn(helperProgram, ['__computer'], { env: environment, stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: child.stdout });
-  const answers = [];
-  const done = new Promise((resolveDone) => {
-    lines.on('line', (line) => {
-      answers.push(JSON.parse(line));
-      if (answers.length === requests.length) resolveDone();
-    });
-  });
-  for (const request of requests) child.stdin.write(JSON.stringify(request) + '\n');
-  await done;
-  child.stdin.end();
-  return answers;
-}
-
-function textItems(result) {
-  return result.content.filter((item) => item.type === 'text').map((item) => item.text);
-}
-
-// The members of a result other than the tree and the pictures.
-function summary(result) {
-  return JSON.parse(textItems(result)[0]);
-}
-
-function withoutStateId(object) {
-  const { state_id: _ignored, ...rest } = object;
-  return rest;
-}
-
-// The MCP result must be the translation of the helper's answer to the same request; with
-// `sameHistory` the helper answered after the same requests, so its state numbers match.
-function assertTranslation(result, answer, { sameHistory = true } = {}) {
-  if (!answer.ok) {
-    assert.equal(result.isError, true, 'a helper error is a tool error');
-    assert.deepEqual(textItems(result), [answer.error]);
-    assert.equal(result.content.length, 1);
-    return;
-  }
-  assert.notEqual(result.isError, true, 'a helper result is not an error');
-  const { tree, images, ...rest } = answer.result;
-  const got = summary(result);
-  assert.deepEqual(withoutStateId(got), withoutStateId(rest));
-  if ('state_id' in rest) {
-    const number = sameHistory ? rest.state_id : 's\\d+';
-    assert.match(got.state_id, new RegExp(`^${number}\\.[0-9a-f]{8}$`));
-  }
-  if (tree) assert.equal(textItems(result)[1], tree);
-  const pictures = result.content.filter((item) => item.type === 'image');
-  assert.equal(pictures.length, images ? images.length : 0);
 }
 
 describe('handshake', () => {
@@ -369,4 +300,18 @@ describe('operator name', () => {
       await client.close();
     }
   });
+});
+
+clientChecks({
+  name: '@modelcontextprotocol/sdk 1.x',
+  progress: true,
+  async connect() {
+    const client = await connect();
+    return {
+      listTools: async () => (await client.listTools()).tools,
+      callTool: (name, args, { onprogress, signal } = {}) => client.callTool(
+        { name, arguments: args }, undefined, { onprogress, signal, resetTimeoutOnProgress: true }),
+      close: () => client.close(),
+    };
+  },
 });

@@ -3,17 +3,14 @@
 // and this process's own share (its CPU time; the rest is the application's and the wait).
 //
 //   bench_linux_widget_factory_state [CAPTURES]     (default 50)
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "computer/mac/apps.h"
-#include "computer/mac/get_state.h"
 #include "computer/mac/walk.h"
+#include "factory_capture.h"
 
 namespace {
 
@@ -33,28 +30,15 @@ class CountingSource final : public mac::AttributeSource {
     mac::AccessibilityAttributeSource inner_;
 };
 
-double cpu_ms() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int captures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    std::optional<mac::AppInfo> factory;
-    for (mac::AppInfo& app : mac::running_apps())
-        if (app.bundle_id == "gtk3-widget-factory") factory = app;
-    if (!factory) {
-        std::fprintf(stderr, "the widget factory is not running on this display\n");
-        return 1;
-    }
+    std::optional<mac::AppInfo> factory = bench_linux::widget_factory();
+    if (!factory) return 1;
     mac::StateStore store;
     const mac::TargetContext context{"bench", *factory};
-    const mac::GetStateRequest request{
-        .window = std::nullopt, .screenshot = false, .max_elements = 1500};
+    const mac::GetStateRequest& request = bench_linux::kCaptureRequest;
     CountingSource source;
     mac::CaptureSetup setup;
     setup.attributes = &source;
@@ -64,7 +48,7 @@ int main(int argc, char** argv) {
     std::vector<double> wall;
     long numbered = 0;
     source.reads = 0;
-    const double cpu_before = cpu_ms();
+    const double cpu_before = bench_linux::cpu_ms();
     for (int i = 0; i < captures; ++i) {
         auto start = std::chrono::steady_clock::now();
         auto state = mac::get_state(store, context, request, setup);
@@ -77,7 +61,7 @@ int main(int argc, char** argv) {
         }
         numbered = (*state)["elements"].get<long>();
     }
-    const double cpu = (cpu_ms() - cpu_before) / captures;
+    const double cpu = (bench_linux::cpu_ms() - cpu_before) / captures;
     std::sort(wall.begin(), wall.end());
     const double median = wall[wall.size() / 2];
     const double per_capture = double(source.reads) / captures;

@@ -19,8 +19,6 @@ constexpr std::size_t kMaxSteps = 7;
 constexpr milliseconds kBetweenSteps{100};
 constexpr milliseconds kLaterHighlightPause{100};
 constexpr milliseconds kWaitSlice{100};
-constexpr std::uint64_t kDefaultWaitMs = 500;
-constexpr std::uint64_t kMaxWaitMs = 10000;
 
 // The tools a step may be, in the table's order.
 std::string step_tool_list() {
@@ -67,8 +65,8 @@ struct Progress {
 
 // A wait step; a Stop between its slices ends the batch.
 void run_wait(const ToolFlow& flow, const common::Json& args, std::size_t k, Progress& progress) {
-    const std::uint64_t ms =
-        std::min(mac::tool_count(args, "ms").value_or(kDefaultWaitMs), kMaxWaitMs);
+    const std::uint64_t ms = std::min(mac::tool_count(args, "ms").value_or(tools::kWaitDefaultMs),
+                                      tools::kWaitLongestMs);
     milliseconds left{static_cast<milliseconds::rep>(ms)};
     while (left.count() > 0) {
         if (flow.stopped()) {

@@ -81,11 +81,26 @@ std::string result_line(const RequestId& id, const ResultWriter& append_result) 
 }
 
 std::string error_line(const RequestId& id, int code, std::string_view message) {
+    return error_line(id, code, message, Json());
+}
+
+std::string error_line(const RequestId& id, int code, std::string_view message, const Json& data) {
+    Json error{{"code", code}, {"message", message}};
+    if (!data.is_null()) error["data"] = data;
     std::string line = "{\"error\":";
-    common::write_json(line, Json{{"code", code}, {"message", message}});
+    common::write_json(line, error);
     line += ",\"id\":";
     line += id.text;
     line += ",\"jsonrpc\":\"2.0\"}";
+    return line;
+}
+
+std::string notification_line(std::string_view method, std::string_view params_json) {
+    std::string line = "{\"jsonrpc\":\"2.0\",\"method\":";
+    common::write_json_string(line, method);
+    line += ",\"params\":";
+    line += params_json;
+    line += '}';
     return line;
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kInvalidRequest = -32600;
 inline constexpr int kMethodNotFound = -32601;
 inline constexpr int kInvalidParams = -32602;
 inline constexpr int kInternalError = -32603;
+// MCP's own: the request asks for a protocol revision this server does not speak.
+inline constexpr int kUnsupportedProtocolVersion = -32022;
 
 // A request id: its value, and its text as the client wrote it.
 struct RequestId {
@@ -61,5 +63,11 @@ using ResultWriter = std::function<void(std::string& line)>;
 std::string result_line(const RequestId& id, const ResultWriter& append_result);
 // {"error": {"code": code, "message": message}, "id": id, "jsonrpc": "2.0"}
 std::string error_line(const RequestId& id, int code, std::string_view message);
+// The same with the error's "data", unless `data` is null.
+std::string error_line(const RequestId& id, int code, std::string_view message,
+                       const common::Json& data);
+
+// {"jsonrpc": "2.0", "method": method, "params": params} with `params_json` written as it is.
+std::string notification_line(std::string_view method, std::string_view params_json);
 
 }  // namespace mcp::rpc

@@ -1,4 +1,5 @@
 // nivra-mcp: the helper behind the Model Context Protocol, for agent hosts that speak MCP.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,11 +12,15 @@
 #include <vector>
 
 #include "common/version.h"
+#include "config/home.h"
 #include "mcp/helper_link.h"
+#include "mcp/http_token.h"
+#include "mcp/http_transport.h"
 #include "mcp/options.h"
 #include "mcp/server.h"
 #include "mcp/state_id_tag.h"
 #include "mcp/stdio_transport.h"
+#include "net/loopback_address.h"
 
 namespace {
 
@@ -34,6 +39,48 @@ std::string own_path(const char* argv0) {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string(argv0) : path.string();
+}
+
+// Serves Streamable HTTP until SIGINT or SIGTERM. Exit status 2 for a refused address or
+// port, 1 when the token cannot be kept.
+int serve_http(const mcp::Options& options, mcp::HelperLink& helper) {
+    if (auto address = net::loopback_address(options.host); !address) {
+        std::fprintf(stderr, "nivra-mcp: %s\n", address.error().render().c_str());
+        return 2;
+    }
+    const std::filesystem::path home = config::home();
+    auto token = mcp::load_or_create_token(home, options.new_token);
+    if (!token) {
+        std::fprintf(stderr, "nivra-mcp: %s\n", token.error().render().c_str());
+        return 1;
+    }
+    if (token->created) {
+        std::fprintf(stderr,
+                     "nivra-mcp: HTTP clients send \"Authorization: Bearer %s\" (kept in %s)\n",
+                     token->value.c_str(), (home / mcp::kTokenFileName).c_str());
+    }
+    // The signals are taken by sigwait below; every thread started from here on blocks them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    mcp::HttpOptions http;
+    http.host = options.host;
+    http.port = *options.http_port;
+    http.token = token->value;
+    http.operator_name = options.operator_name;
+    auto transport = mcp::HttpTransport::start(std::move(http), helper);
+    if (!transport) {
+        std::fprintf(stderr, "nivra-mcp: %s\n", transport.error().render().c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "nivra-mcp: serving MCP at %s\n", (*transport)->url().c_str());
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    // As on standard input: a call the helper is still running is not waited for.
+    if (!(*transport)->stop()) ::_exit(0);
+    return 0;
 }
 
 }  // namespace
@@ -56,6 +103,7 @@ int main(int argc, char** argv) {
     }
 
     mcp::HelperLink helper(mcp::HelperCommand{options->helper});
+    if (options->http_port) return serve_http(*options, helper);
     mcp::DescriptorSink sink(STDOUT_FILENO);
     bool finished;
     {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "mcp/batch_limit.h"
 
 namespace mcp {
 
@@ -20,6 +21,11 @@ class Responder {
 namespace {
 
 constexpr std::string_view kTurnMetaKey = "nivra/turn";
+constexpr std::string_view kSessionMetaKey = "nivra/session";
+
+// How long a client may keep the tool list and the server's description: they change only
+// with the build, and are the same for every client.
+constexpr int kListTtlMs = 3600 * 1000;
 
 constexpr std::string_view kInstructions =
     "These tools operate the apps on the person's Mac. Start with computer_list_apps, then "
@@ -82,6 +88,86 @@ std::optional<std::string> string_member(const Json& object, std::string_view ke
     return found->get<std::string>();
 }
 
+const Json* meta_of(const Json& params) {
+    if (!params.is_object()) return nullptr;
+    auto meta = params.find("_meta");
+    return meta != params.end() && meta->is_object() ? &*meta : nullptr;
+}
+
+// A host's mark in a request's `_meta`: a string that is not blank.
+std::optional<std::string> host_mark(const Json& params, std::string_view key) {
+    const Json* meta = meta_of(params);
+    if (meta == nullptr) return std::nullopt;
+    auto mark = string_member(*meta, key);
+    if (!mark || common::trim(*mark).empty()) return std::nullopt;
+    return mark;
+}
+
+// The JSON text of the request's progress token (a string or a number), empty when none.
+std::string progress_token_text(const rpc::Message& message) {
+    const Json* meta = meta_of(message.params);
+    if (meta == nullptr) return {};
+    auto token = meta->find("progressToken");
+    if (token == meta->end() || !(token->is_string() || token->is_number())) return {};
+    return std::string(
+        rpc::member_text(rpc::member_text(message.params_text, "_meta"), "progressToken"));
+}
+
+// Adds a member to the JSON object whose text ends `out`: `member` is its `"key":value` text.
+void add_member(std::string& out, std::string_view member) {
+    out.pop_back();  // the object's closing brace
+    if (out.back() != '{') out += ',';
+    out += member;
+    out += '}';
+}
+
+// Makes the object whose text ends `out` a result of the stateless era.
+void mark_complete(std::string& out) {
+    add_member(out, "\"resultType\":\"complete\"");
+}
+
+std::string complete(std::string result) {
+    mark_complete(result);
+    return result;
+}
+
+// A cacheable result of the stateless era: `result` with its caching hints and type.
+std::string complete_cacheable(std::string result) {
+    add_member(result, "\"cacheScope\":\"public\"");
+    add_member(result, "\"ttlMs\":" + std::to_string(kListTtlMs));
+    return complete(std::move(result));
+}
+
+Json server_info() {
+    return {{"name", kServerName}, {"title", "Nivra screen helper"}, {"version", kServerVersion}};
+}
+
+Json server_capabilities() {
+    return {{"tools", {{"listChanged", false}}}};
+}
+
+const std::string& discover_result() {
+    static const std::string result =
+        complete_cacheable(common::to_json(Json{{"supportedVersions", stateless_versions()},
+                                                {"capabilities", server_capabilities()},
+                                                {"instructions", kInstructions},
+                                                {"_meta", {{kMetaServerInfo, server_info()}}}}));
+    return result;
+}
+
+const std::string& stateless_tools_list_result() {
+    static const std::string result = complete_cacheable(tools_list_result());
+    return result;
+}
+
+// The tool list is one page, so no cursor names a page of it.
+bool names_a_cursor(const Json& params) {
+    return params.is_object() && params.contains("cursor") && !params["cursor"].is_null();
+}
+
+constexpr std::string_view kUnknownCursor =
+    "Invalid params: unknown cursor (the tool list is one page, and no cursor was handed out)";
+
 }  // namespace
 
 std::string_view negotiate_protocol_version(std::string_view requested) {
@@ -94,6 +180,7 @@ std::string_view negotiate_protocol_version(std::string_view requested) {
 Server::Server(ServerOptions options, HelperLink& helper, MessageSink& sink)
     : options_(std::move(options)), helper_(helper), sink_(sink) {
     worker_ = std::thread([this] { run_calls(); });
+    progress_reporter_ = std::thread([this] { report_progress(); });
 }
 
 Server::~Server() {
@@ -103,11 +190,14 @@ Server::~Server() {
         queue_.clear();
     }
     changed_.notify_all();
+    progress_changed_.notify_all();
     worker_.join();
+    progress_reporter_.join();
 }
 
 void Server::handle_line(std::string_view line) {
     if (blank(line)) return;
+    std::lock_guard handling(handling_);
     auto responder = std::make_shared<SinkResponder>(sink_);
     if (!common::is_valid_utf8(line)) {
         responder->send(
@@ -156,32 +246,59 @@ void Server::handle_message(Json value, std::string_view text,
 }
 
 void Server::handle_request(rpc::Message& message, const std::shared_ptr<Responder>& responder) {
+    if (era_ == Era::undecided) {
+        const std::optional<Era> selected = era_selected_by(message.method, message.params);
+        // Only a handshake that succeeds opens the handshake's era.
+        if (selected == Era::stateless) era_ = Era::stateless;
+    }
+    std::string answer = era_ == Era::stateless ? stateless_request(message, responder)
+                                                : handshake_request(message, responder);
+    if (!answer.empty()) responder->send(std::move(answer));
+}
+
+std::string Server::handshake_request(rpc::Message& message,
+                                      const std::shared_ptr<Responder>& responder) {
     const rpc::RequestId& id = message.id;
     if (message.method == "initialize") {
-        responder->send(initialize(message.params, id));
-        return;
+        std::string answer = initialize(message.params, id);
+        if (initialize_received_) era_ = Era::legacy;
+        return answer;
     }
-    if (message.method == "ping") {
-        responder->send(rpc::result_line(id, "{}"));
-        return;
-    }
+    if (message.method == "ping") return rpc::result_line(id, "{}");
     if (!initialize_received_) {
-        responder->send(rpc::error_line(id, rpc::kInvalidRequest,
-                                        "the session is not initialized: send initialize first"));
-        return;
+        return rpc::error_line(id, rpc::kInvalidRequest,
+                               "the session is not initialized: send initialize first");
     }
     if (message.method == "tools/list") {
-        responder->send(rpc::result_line(id, tools_list_result()));
-        return;
+        if (names_a_cursor(message.params))
+            return rpc::error_line(id, rpc::kInvalidParams, kUnknownCursor);
+        return rpc::result_line(id, tools_list_result());
     }
-    if (message.method == "tools/call") {
-        if (auto refused = enqueue_call(message, responder)) {
-            responder->send(rpc::error_line(id, rpc::kInvalidParams, *refused));
-        }
-        return;
+    if (message.method == "tools/call") return call_tool(message, responder, Era::legacy, {});
+    return rpc::error_line(id, rpc::kMethodNotFound, "Method not found: " + message.method);
+}
+
+std::string Server::stateless_request(rpc::Message& message,
+                                      const std::shared_ptr<Responder>& responder) {
+    const rpc::RequestId& id = message.id;
+    if (message.method == "initialize") {
+        return rpc::error_line(id, rpc::kInvalidRequest,
+                               "this connection speaks 2026-07-28, which has no initialize: its "
+                               "first request chose it; start a new connection for the handshake");
     }
-    responder->send(
-        rpc::error_line(id, rpc::kMethodNotFound, "Method not found: " + message.method));
+    auto client = stateless_client(message.params);
+    if (!client)
+        return rpc::error_line(id, client.error().code, client.error().message,
+                               client.error().data);
+    if (message.method == "server/discover") return rpc::result_line(id, discover_result());
+    if (message.method == "tools/list") {
+        if (names_a_cursor(message.params))
+            return rpc::error_line(id, rpc::kInvalidParams, kUnknownCursor);
+        return rpc::result_line(id, stateless_tools_list_result());
+    }
+    if (message.method == "tools/call")
+        return call_tool(message, responder, Era::stateless, std::move(client->name));
+    return rpc::error_line(id, rpc::kMethodNotFound, "Method not found: " + message.method);
 }
 
 void Server::handle_notification(const rpc::Message& message) {
@@ -211,42 +328,56 @@ std::string Server::initialize(const Json& params, const rpc::RequestId& id) {
         auto name = string_member(params["clientInfo"], "name");
         if (name && !common::trim(*name).empty()) options_.operator_name = *name;
     }
-    Json result{
-        {"protocolVersion", negotiate_protocol_version(*requested)},
-        {"capabilities", {{"tools", {{"listChanged", false}}}}},
-        {"serverInfo",
-         {{"name", kServerName}, {"title", "Nivra screen helper"}, {"version", kServerVersion}}},
-        {"instructions", kInstructions}};
+    Json result{{"protocolVersion", negotiate_protocol_version(*requested)},
+                {"capabilities", server_capabilities()},
+                {"serverInfo", server_info()},
+                {"instructions", kInstructions}};
     return rpc::result_line(id, common::to_json(result));
 }
 
-std::optional<std::string> Server::enqueue_call(rpc::Message& message,
-                                                const std::shared_ptr<Responder>& responder) {
+CallContext Server::call_context(const Json& params, std::optional<std::string> client_name) {
+    std::string session = host_mark(params, kSessionMetaKey).value_or(options_.session);
+    if (auto turn = host_mark(params, kTurnMetaKey)) turns_[session] = std::move(*turn);
+    std::optional<std::string> turn;
+    if (auto marked = turns_.find(session); marked != turns_.end()) turn = marked->second;
+    return CallContext{std::move(session), std::move(turn),
+                       options_.operator_name ? options_.operator_name : std::move(client_name)};
+}
+
+std::string Server::call_tool(rpc::Message& message, const std::shared_ptr<Responder>& responder,
+                              Era era, std::optional<std::string> client_name) {
+    const rpc::RequestId& id = message.id;
     Json& params = message.params;
     auto name = string_member(params, "name");
-    if (!name) return "tools/call needs params with a tool name";
+    if (!name)
+        return rpc::error_line(id, rpc::kInvalidParams, "tools/call needs params with a tool name");
     const ToolSpec* tool = find_tool(*name);
-    if (tool == nullptr) return "Unknown tool: " + *name;
+    if (tool == nullptr) return rpc::error_line(id, rpc::kInvalidParams, "Unknown tool: " + *name);
     Json arguments = Json::object();
     if (auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
-        if (!given->is_object()) return "the arguments of a tool call must be an object";
+        if (!given->is_object())
+            return rpc::error_line(id, rpc::kInvalidParams,
+                                   "the arguments of a tool call must be an object");
         arguments = std::move(*given);
     }
-    if (auto meta = params.find("_meta"); meta != params.end()) {
-        if (auto turn = string_member(*meta, kTurnMetaKey)) turn_ = std::move(turn);
+    if (auto refused = batch_refusal(*tool, arguments)) {
+        std::string result = call_tool_error(*refused);
+        return rpc::result_line(id, era == Era::stateless ? complete(std::move(result)) : result);
     }
-    PendingCall call{message.id,
-                     message.id.key(),
+    PendingCall call{id,
+                     id.key(),
                      tool,
                      std::move(arguments),
-                     CallContext{options_.session, turn_, options_.operator_name},
-                     responder};
+                     call_context(params, std::move(client_name)),
+                     responder,
+                     era,
+                     progress_token_text(message)};
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(call));
     }
     changed_.notify_all();
-    return std::nullopt;
+    return {};
 }
 
 void Server::cancel(const rpc::RequestId& request_id) {
@@ -258,25 +389,36 @@ void Server::cancel(const rpc::RequestId& request_id) {
             return;
         }
     }
-    if (running_ && running_->id_key == key) running_->cancelled = true;
+    if (running_ && running_->id_key == key) {
+        running_->cancelled = true;
+        progress_changed_.notify_all();
+    }
 }
 
 void Server::run_calls() {
     for (;;) {
         PendingCall call;
+        bool reported;  // whether the call has a progress token
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
             call = std::move(queue_.front());
             queue_.pop_front();
+            reported = !call.progress_token.empty();
             // The running call's responder is held here, not by this thread, so that finish
             // can answer the call when the helper takes too long.
-            running_ = RunningCall{call.id, call.id_key, std::move(call.responder),
-                                   std::chrono::steady_clock::now()};
+            running_ = RunningCall{.id = call.id,
+                                   .id_key = call.id_key,
+                                   .responder = std::move(call.responder),
+                                   .sent_at = std::chrono::steady_clock::now(),
+                                   .era = call.era,
+                                   .progress_token = std::move(call.progress_token)};
             ++calls_sent_;
         }
         changed_.notify_all();
+        // The progress reporter wakes only for the calls it reports.
+        if (reported) progress_changed_.notify_all();
         auto answer = helper_.call([&](const std::string& tag) {
             return helper_request(*call.tool, call.arguments, call.context, tag);
         });
@@ -286,6 +428,7 @@ void Server::run_calls() {
             } else {
                 out += call_tool_error(answer.error().render());
             }
+            if (call.era == Era::stateless) mark_complete(out);
         });
         std::optional<RunningCall> done;  // none when finish answered the call already
         {
@@ -293,7 +436,48 @@ void Server::run_calls() {
             done = std::exchange(running_, std::nullopt);
         }
         changed_.notify_all();
+        if (reported) progress_changed_.notify_all();
+        // A progress notification being written goes before the answer.
+        { std::lock_guard writing(progress_writing_); }
         if (done && !done->cancelled) done->responder->send(std::move(line));
+    }
+}
+
+void Server::report_progress() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        progress_changed_.wait(lock, [this] {
+            return stopping_ ||
+                   (running_ && !running_->progress_token.empty() && !running_->cancelled);
+        });
+        if (stopping_) return;
+        const std::uint64_t call = calls_sent_;
+        const auto due =
+            running_->sent_at + options_.progress_interval * (running_->progress_sent + 1);
+        const auto ended = [&] {
+            return stopping_ || calls_sent_ != call || !running_ || running_->cancelled;
+        };
+        if (progress_changed_.wait_until(lock, due, ended)) continue;
+        const std::uint64_t progress = ++running_->progress_sent;
+        const auto running_for = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - running_->sent_at);
+        std::string params = "{\"message\":\"the call is still running (" +
+                             std::to_string(running_for.count()) +
+                             " s)\",\"progress\":" + std::to_string(progress) +
+                             ",\"progressToken\":" + running_->progress_token + "}";
+        // Written outside the lock, so that a slow client never holds up the calls.
+        lock.unlock();
+        {
+            std::lock_guard writing(progress_writing_);
+            bool still_running;
+            {
+                std::lock_guard again(mutex_);
+                still_running = !ended();
+            }
+            if (still_running)
+                sink_.write_line(rpc::notification_line("notifications/progress", params));
+        }
+        lock.lock();
     }
 }
 
@@ -320,20 +504,27 @@ void Server::answer_overdue_calls(std::unique_lock<std::mutex>& lock) {
     constexpr std::string_view kNotSent =
         "the call was not sent to the helper: the call before it was still running when the "
         "client's input ended, and it took longer than any call may; nothing was done";
+    const auto tool_error = [](Era era, std::string_view text) {
+        std::string result = call_tool_error(text);
+        if (era == Era::stateless) mark_complete(result);
+        return result;
+    };
     std::vector<std::pair<std::shared_ptr<Responder>, std::string>> answers;
     if (!running_->cancelled) {
-        answers.emplace_back(std::move(running_->responder),
-                             rpc::result_line(running_->id, call_tool_error(kOutcomeUnknown)));
+        answers.emplace_back(
+            std::move(running_->responder),
+            rpc::result_line(running_->id, tool_error(running_->era, kOutcomeUnknown)));
     }
     running_.reset();  // its late answer, if it ever comes, is dropped
     for (PendingCall& queued : queue_) {
         answers.emplace_back(std::move(queued.responder),
-                             rpc::result_line(queued.id, call_tool_error(kNotSent)));
+                             rpc::result_line(queued.id, tool_error(queued.era, kNotSent)));
     }
     queue_.clear();
     stopping_ = true;
     lock.unlock();
     changed_.notify_all();
+    progress_changed_.notify_all();
     // In order: a batch's array is written when the last of its responders goes, so each goes
     // once it has answered.
     for (auto& [responder, line] : answers) {

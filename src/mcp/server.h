@@ -13,15 +13,27 @@
 // When the client's input ends, every call read before is still sent and answered, in order,
 // each within the longest time a call may take (see finish).
 //
-// The session's turn, which scopes the person's Stop, is set by the host: a tools/call whose
-// params carry "_meta": {"nivra/turn": "..."} starts that turn, and it holds for the calls
-// after it until another turn is marked.
+// The server speaks both eras of MCP (protocol_era.h): the first message that only one era
+// has decides. In the handshake's era, initialize opens the one session of the connection;
+// in the stateless era (2026-07-28) each request is checked and served on its own `_meta`,
+// every result carries "resultType", and ping is no method.
+//
+// A call whose request carries a progress token ("_meta": {"progressToken": ...}) is kept
+// alive with notifications/progress, every `progress_interval`, while it runs: a client that
+// resets its timeout on progress then waits for a long call. A batch whose waits add up to
+// more than a client waits (batch_limit.h) is refused before it runs.
+//
+// The helper session and turn are set by the host, never by the model's arguments: a
+// request's "_meta" may name its helper session ("nivra/session"; default: the server's own)
+// and start a turn of that session ("nivra/turn"), which then holds for the session's later
+// calls until another turn is marked. A turn scopes the person's Stop.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +44,7 @@
 #include "common/json.h"
 #include "mcp/helper_link.h"
 #include "mcp/json_rpc.h"
+#include "mcp/protocol_era.h"
 #include "mcp/tool_call.h"
 
 namespace mcp {
@@ -46,7 +59,10 @@ class MessageSink {
 
 struct ServerOptions {
     std::string session;                       // the helper session of this MCP session
-    std::optional<std::string> operator_name;  // default: the client's name from initialize
+    std::optional<std::string> operator_name;  // default: the client's name
+    // How often a running call with a progress token is reported; under the 5 s within
+    // which clients expect to hear of a call that resets their timeout.
+    std::chrono::milliseconds progress_interval = std::chrono::seconds(2);
 };
 
 // The protocol revisions this server speaks, newest first.
@@ -72,7 +88,7 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // One line from the client.
+    // One line from the client. Any thread may hand in lines; they are handled one at a time.
     void handle_line(std::string_view line);
 
     // The client's input has ended, which in MCP is the client's end of the session, but the
@@ -95,12 +111,17 @@ class Server {
         common::Json arguments;
         CallContext context;
         std::shared_ptr<Responder> responder;
+        Era era = Era::legacy;
+        std::string progress_token;  // its JSON text; empty: none
     };
     struct RunningCall {
         rpc::RequestId id;
         std::string id_key;
         std::shared_ptr<Responder> responder;
         std::chrono::steady_clock::time_point sent_at;
+        Era era = Era::legacy;
+        std::string progress_token;
+        std::uint64_t progress_sent = 0;
         bool cancelled = false;
     };
 
@@ -108,29 +129,42 @@ class Server {
     void handle_message(common::Json value, std::string_view text,
                         const std::shared_ptr<Responder>& responder);
     void handle_request(rpc::Message& message, const std::shared_ptr<Responder>& responder);
+    std::string handshake_request(rpc::Message& message,
+                                  const std::shared_ptr<Responder>& responder);
+    std::string stateless_request(rpc::Message& message,
+                                  const std::shared_ptr<Responder>& responder);
     void handle_notification(const rpc::Message& message);
     std::string initialize(const common::Json& params, const rpc::RequestId& id);
-    std::optional<std::string> enqueue_call(rpc::Message& message,
-                                            const std::shared_ptr<Responder>& responder);
+    // The answer to a tools/call, or empty when the call was queued and is answered later.
+    std::string call_tool(rpc::Message& message, const std::shared_ptr<Responder>& responder,
+                          Era era, std::optional<std::string> client_name);
+    CallContext call_context(const common::Json& params, std::optional<std::string> client_name);
     void cancel(const rpc::RequestId& request_id);
     void run_calls();
+    void report_progress();
     void answer_overdue_calls(std::unique_lock<std::mutex>& lock);
 
     ServerOptions options_;
     HelperLink& helper_;
     MessageSink& sink_;
 
-    // Transport thread only.
+    std::mutex handling_;  // held while a line is handled; guards the members below
+    Era era_ = Era::undecided;
     bool initialize_received_ = false;
-    std::optional<std::string> turn_;
+    std::map<std::string, std::string> turns_;  // by helper session
 
     std::mutex mutex_;  // guards the members below
     std::condition_variable changed_;
+    std::condition_variable progress_changed_;  // a call with a progress token began or ended
     std::deque<PendingCall> queue_;
     std::optional<RunningCall> running_;
     std::uint64_t calls_sent_ = 0;
     bool stopping_ = false;
+    // Held while a progress notification is written, and by the server's thread before it
+    // answers the call, so that no notification follows its call's answer.
+    std::mutex progress_writing_;
     std::thread worker_;
+    std::thread progress_reporter_;
 };
 
 }  // namespace mcp

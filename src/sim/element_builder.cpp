@@ -138,7 +138,7 @@ common::Status ElementBuilder::element(const Json& source, const std::string& wh
         e.settable = default_settable(*role);
     }
     e.actions = r.find("actions") ? TRY(r.strings("actions")) : default_actions(*role);
-    TRY(behaviours(r, e));
+    TRY(behaviours(r, e, gen));
     if (const Json* faults = r.find("faults")) {
         auto read = read_faults(*faults);
         if (!read) return r.error("faults", read.error());
@@ -197,14 +197,14 @@ common::Status ElementBuilder::attributes(const SceneReader& r, const std::strin
     return {};
 }
 
-common::Status ElementBuilder::behaviours(const SceneReader& r, Element& e) {
+common::Status ElementBuilder::behaviours(const SceneReader& r, Element& e, const Generated& gen) {
     const Json* on = r.find("on");
     if (!on) return {};
     if (!on->is_object()) return r.error("on", "expected an object of trigger: [effects]");
     for (const auto& [trigger, effects] : on->items()) {
         if (auto checked = check_effects(effects); !checked)
             return r.error("on." + trigger, checked.error());
-        e.on[trigger] = effects;
+        e.on[trigger] = gen.n ? substitute_all(effects, gen) : effects;
     }
     return {};
 }
@@ -333,7 +333,7 @@ common::Status ElementBuilder::window_element(const SceneReader& r, Window& w) {
         e.settable = default_settable("AXWindow");
     }
     e.actions = r.find("actions") ? TRY(r.strings("actions")) : default_actions("AXWindow");
-    TRY(behaviours(r, e));
+    TRY(behaviours(r, e, Generated{}));
     w.element = e.id;
     model_.elements.emplace(e.id, std::move(e));
     std::vector<ElementId> children;
@@ -490,7 +490,7 @@ common::Result<ElementId> ElementBuilder::menu_item(const Json& source, const st
         e.attributes["AXMenuItemCmdChar"] = parsed->key;
         e.attributes["AXMenuItemCmdModifiers"] = parsed->modifiers;
     }
-    TRY(behaviours(r, e));
+    TRY(behaviours(r, e, Generated{}));
     ElementId id = e.id;
     model_.elements.emplace(id, std::move(e));
     if (r.find("items")) {

@@ -51,8 +51,9 @@ class ElementBuilder {
     common::Status generate_by_cloning(const Json& tmpl, const std::string& where, WindowId window,
                                        ElementId parent, std::int64_t count, double sx, double sy,
                                        std::vector<ElementId>& out);
-    // The element's behaviours ("on": trigger -> effects), checked.
-    common::Status behaviours(const SceneReader& r, Element& e);
+    // The element's behaviours ("on": trigger -> effects), checked; a generated copy's
+    // effects have its number for "{n}" in their texts, as its attributes do.
+    common::Status behaviours(const SceneReader& r, Element& e, const Generated& gen);
     // A window's own element and the elements inside.
     common::Status window_element(const SceneReader& r, Window& w);
     common::Status menu_bar_item(const Json& source, const std::string& where, ElementId bar,

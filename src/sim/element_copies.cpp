@@ -4,6 +4,17 @@ namespace sim {
 
 namespace {
 
+// The strings inside `value`, at any depth, with the copy's number for "{n}".
+void number_texts(Json& value, std::int64_t n) {
+    if (value.is_string()) {
+        if (value.get_ref<const std::string&>().find("{n}") != std::string::npos)
+            value = with_copy_number(value.get<std::string>(), n);
+        return;
+    }
+    if (value.is_structured())
+        for (auto& item : value.items()) number_texts(item.value(), n);
+}
+
 // Prototype element `proto` as copy `index` (from 0), its ids moved by `shift`.
 Element copy_of(const Element& proto, const UnmadeCopies& copies, std::int64_t index,
                 ElementId shift) {
@@ -20,6 +31,7 @@ Element copy_of(const Element& proto, const UnmadeCopies& copies, std::int64_t i
         if (name != "AXRole" && value.is_string() &&
             value.get_ref<const std::string&>().find("{n}") != std::string::npos)
             value = with_copy_number(value.get<std::string>(), n);
+    for (auto& [trigger, effects] : e.on) number_texts(effects, n);
     return e;
 }
 

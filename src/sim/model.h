@@ -258,6 +258,12 @@ struct Model {
     Instant last_input{};
     std::optional<TypingSpell> typing;
     std::optional<PlannedSwitch> planned_switch;
+    // The keys the person holds down (modifier names as "cmd", "shift", "option", "ctrl",
+    // other keys by their key names), and while Command is held after a Tab, the app
+    // switcher: the applications in the order it shows them and the one it points at.
+    std::set<std::string, std::less<>> held_keys;
+    std::vector<pid_t> switcher_apps;
+    std::size_t switcher_at = 0;
     EventLog log;
     // Whether clients' read calls are logged too (kind "read").
     bool log_reads = false;

@@ -1,7 +1,9 @@
-// nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR] | --version | --help
+// nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR] [--view] | --version | --help
 //
 // Serves the simulated desktop of a scene on a Unix socket until interrupted. Prints
 // "KOV_SIM_SOCKET={path}" once it serves, so a shell can hand the socket to the helper.
+// With --view it also serves the live view (sim/view/live_view.h) on a free loopback port,
+// or the one KOV_SIM_VIEW names, and prints its URL on standard error.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,11 +16,12 @@
 #include "common/version.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
+#include "sim/view/live_view.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR]\n"
+    "usage: nivra-sim-desktop --scene FILE [--socket PATH] [--root DIR] [--view]\n"
     "       nivra-sim-desktop --version | --help\n";
 
 int usage() {
@@ -32,8 +35,13 @@ int main(int argc, char** argv) {
     if (auto answered = common::answer_version_or_help(argc, argv, "nivra-sim-desktop", kUsage))
         return *answered;
     std::string scene, socket_path, root;
+    bool view = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg == "--view") {
+            view = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         if (arg == "--scene")
             scene = argv[++i];
@@ -88,11 +96,28 @@ int main(int argc, char** argv) {
         cleanup();
         return 1;
     }
+    std::unique_ptr<sim::LiveView> live_view;
+    if (view) {
+        auto port = sim::view_port_setting(std::getenv("KOV_SIM_VIEW"));
+        auto started =
+            port ? sim::LiveView::start(**desktop, port->value_or(0))
+                 : common::Result<std::unique_ptr<sim::LiveView>>(std::unexpected(port.error()));
+        if (!started) {
+            std::fprintf(stderr, "nivra-sim-desktop: the live view: %s\n",
+                         started.error().render().c_str());
+            server->reset();
+            cleanup();
+            return 1;
+        }
+        live_view = std::move(*started);
+        std::fprintf(stderr, "nivra-sim-desktop: live view at %s\n", live_view->url().c_str());
+    }
     std::printf("KOV_SIM_SOCKET=%s\n", (*server)->path().c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stop_signals, &received);
+    live_view.reset();
     server->reset();
     desktop->reset();
     cleanup();

@@ -16,6 +16,7 @@
 #include "common/json.h"
 #include "common/version.h"
 #include "sim/client/call.h"
+#include "sim/task.h"
 
 namespace {
 
@@ -25,13 +26,15 @@ constexpr std::string_view kUsage =
     "usage: nivra-sim [--socket PATH] VERB [ARGS...]\n"
     "verbs: apps | windows | panels | installed | log [SINCE] | screenshot FILE | click X Y "
     "[right]\n"
-    "       | type TEXT | move X Y | front BUNDLE_ID | cover X Y W H | hang PID SECONDS\n"
+    "       | type TEXT | key COMBO [down|up] | move X Y | drag X Y TO_X TO_Y\n"
+    "       | scroll X Y LINES [SIDEWAYS] | front BUNDLE_ID\n"
+    "       | cover X Y W H [layer N] [owner PID] [title TEXT] | hang PID SECONDS\n"
     "       | quit PID | relaunch PID | hide PID | minimise WINDOW | close WINDOW\n"
     "       | idle SECONDS | typing SECONDS [EVERY_MS]\n"
     "       | front_after BUNDLE_ID N events|seconds\n"
     "       | permission accessibility|screen_recording on|off\n"
     "       | language TAG... | thumbnails on|off | pointer | pasteboard [TEXT]\n"
-    "       | calls [reset] | call JSON\n"
+    "       | calls [reset] | check TASK | call JSON\n"
     "       nivra-sim --version | --help\n";
 
 int usage() {
@@ -115,8 +118,41 @@ std::optional<Json> point_request(const std::string& verb, const Words& a) {
     return a.size() == 2 ? numbers(verb, a, {"x", "y"}) : std::nullopt;
 }
 
-std::optional<Json> rectangle_request(const std::string& verb, const Words& a) {
-    return a.size() == 4 ? numbers(verb, a, {"x", "y", "w", "h"}) : std::nullopt;
+// The rectangle, then options in pairs: layer N, owner PID, title TEXT.
+std::optional<Json> cover_request(const std::string& verb, const Words& a) {
+    if (a.size() < 4 || a.size() % 2 != 0) return std::nullopt;
+    auto r = numbers(verb, a, {"x", "y", "w", "h"});
+    for (std::size_t i = 4; r && i < a.size(); i += 2) {
+        if (a[i] == "title") {
+            (*r)["title"] = a[i + 1];
+            continue;
+        }
+        auto value = integer(a[i + 1]);
+        if (!value || (a[i] != "layer" && a[i] != "owner")) return std::nullopt;
+        (*r)[a[i]] = *value;
+    }
+    return r;
+}
+
+std::optional<Json> drag_request(const std::string& verb, const Words& a) {
+    return a.size() == 4 ? numbers(verb, a, {"x", "y", "to_x", "to_y"}) : std::nullopt;
+}
+
+std::optional<Json> scroll_request(const std::string& verb, const Words& a) {
+    if (a.size() != 3 && a.size() != 4) return std::nullopt;
+    auto r = numbers(verb, a, {"x", "y"});
+    for (std::size_t i = 2; r && i < a.size(); ++i) {
+        auto lines = integer(a[i]);
+        if (!lines) return std::nullopt;
+        (*r)[i == 2 ? "lines" : "sideways"] = *lines;
+    }
+    return r;
+}
+
+std::optional<Json> key_request(const std::string&, const Words& a) {
+    if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "down" && a[1] != "up"))
+        return std::nullopt;
+    return Json{{"op", "key"}, {"keys", a[0]}, {"phase", a.size() == 2 ? a[1] : "press"}};
 }
 
 std::optional<Json> type_request(const std::string&, const Words& a) {
@@ -216,7 +252,10 @@ constexpr Verb kVerbs[] = {
     {"screenshot", screenshot_request},
     {"click", click_request},
     {"move", point_request},
-    {"cover", rectangle_request},
+    {"cover", cover_request},
+    {"key", key_request},
+    {"drag", drag_request},
+    {"scroll", scroll_request},
     {"type", type_request},
     {"front", front_request},
     {"hang", hang_request},
@@ -243,6 +282,31 @@ std::optional<Json> request_for(const std::string& verb, const Words& a) {
     return std::nullopt;
 }
 
+// `check TASK`: the task file's goals, read here, checked by the desktop.
+std::optional<int> check_request(const Words& a, Json& request) {
+    if (a.size() != 1) return usage();
+    common::Result<sim::Task> task = sim::read_task(a[0]);
+    if (!task) {
+        std::fprintf(stderr, "nivra-sim: %s\n", task.error().render().c_str());
+        return 1;
+    }
+    request = {{"op", "check"}, {"goals", task->goals}};
+    return std::nullopt;
+}
+
+// One verdict a line; the exit status says whether every goal holds.
+int report_check(const Json& answer) {
+    int holding = 0, all = 0;
+    for (const Json& goal : answer.value("goals", Json::array())) {
+        std::printf("%s\n", common::to_json(goal).c_str());
+        holding += goal.value("holds", false);
+        ++all;
+    }
+    if (answer.value("holds", false)) return 0;
+    std::fprintf(stderr, "nivra-sim: %d of %d goals hold\n", holding, all);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,7 +325,13 @@ int main(int argc, char** argv) {
     if (i >= argc) return usage();
     std::string verb = argv[i++];
     std::vector<std::string> args(argv + i, argv + argc);
-    std::optional<Json> request = request_for(verb, args);
+    std::optional<Json> request;
+    if (verb == "check") {
+        request.emplace();
+        if (std::optional<int> refused = check_request(args, *request)) return *refused;
+    } else {
+        request = request_for(verb, args);
+    }
     if (!request) return usage();
 
     sim::client::Reply reply = sim::client::call(*request, sim::client::Seconds(60));
@@ -281,6 +351,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nivra-sim: cannot reach the desktop at %s\n", socket);
             return 1;
     }
+    if (verb == "check") return report_check(reply.value);
     if (verb == "screenshot") {
         std::optional<std::string> jpeg;
         if (reply.value.is_object() && reply.value.contains("jpeg") &&

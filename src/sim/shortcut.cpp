@@ -87,6 +87,20 @@ std::string key_code_name(std::uint16_t code) {
     return {};
 }
 
+std::optional<std::uint16_t> key_code_of(std::string_view name) {
+    for (const KeyName& k : kKeys)
+        if (k.name == name) return k.code;
+    return std::nullopt;
+}
+
+std::uint64_t modifier_flag(std::string_view name) {
+    if (name == "cmd" || name == "command") return kFlagCommand;
+    if (name == "shift") return kFlagShift;
+    if (name == "option" || name == "alt" || name == "opt") return kFlagOption;
+    if (name == "ctrl" || name == "control") return kFlagControl;
+    return 0;
+}
+
 std::string key_trigger(std::uint16_t code, std::uint64_t flags) {
     std::string out;
     if (flags & kFlagControl) out += "ctrl+";

@@ -34,6 +34,13 @@ inline constexpr std::uint64_t kFlagControl = 0x40000;
 inline constexpr std::uint64_t kFlagOption = 0x80000;
 inline constexpr std::uint64_t kFlagCommand = 0x100000;
 
+// The virtual key code of a key name as `key_code_name` gives it; nothing for an unknown name.
+std::optional<std::uint16_t> key_code_of(std::string_view name);
+
+// The event flag of a modifier's name ("cmd", "shift", "option", "ctrl" and their other
+// spellings), or 0 when the name is no modifier.
+std::uint64_t modifier_flag(std::string_view name);
+
 // A key event written as a trigger name: modifiers in the order ctrl, option, shift, cmd,
 // then the key name ("cmd+shift+s", "return").
 std::string key_trigger(std::uint16_t code, std::uint64_t flags);

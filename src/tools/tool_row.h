@@ -91,11 +91,14 @@ constexpr bool holds(Shared set, Shared part) {
            static_cast<std::uint32_t>(part);
 }
 
-// The MCP hints of a tool. A read-only tool states nothing more.
+// The MCP hints of a tool. A read-only tool is idempotent and destroys nothing, whatever
+// its other hints say. `open_world`: what the tool does reaches beyond this Mac's screen
+// (a click or a key can send a message, buy, publish or delete in the app's world).
 struct Hints {
     bool read_only = false;
     bool destructive = false;
     bool idempotent = false;
+    bool open_world = false;
 };
 
 // What the MCP server offers for the tool.
@@ -122,6 +125,9 @@ struct ToolRow {
     Outline outline = Outline::none;
     // None: the tool is not offered on its own over MCP.
     std::optional<McpEntry> mcp = std::nullopt;
+    // For a step tool that is not offered on its own: the schemas of its arguments as a
+    // step, a JSON object by argument name.
+    std::string_view step_arguments = "{}";
 };
 
 // The helper operation an MCP call of the tool is sent as.

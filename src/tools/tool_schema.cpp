@@ -21,12 +21,53 @@ common::Result<Json> parse(std::string_view text, std::string_view what) {
     return std::move(*parsed);
 }
 
-// The part "step_tool": the name of a tool a step may be, in the table's order.
-Json step_tool_schema() {
-    Json names = Json::array();
+common::Result<Json> properties(const ToolRow& row);
+std::vector<std::string> words(std::string_view text);
+
+// Removes every "default" within `value`. Converters fill defaults in, and a step's defaults
+// are the batch's (its `foreground`), not those of the tool called alone.
+void drop_defaults(Json& value) {
+    if (value.is_object()) value.erase("default");
+    if (value.is_object() || value.is_array())
+        for (Json& item : value) drop_defaults(item);
+}
+
+// One branch of the part "step": a step that is `row`, with that tool's own arguments but
+// the batch's `app`, and no defaults. A step's arguments may hold more than the tool reads
+// (the helper ignores the rest), so converters that drop undeclared members must keep them.
+common::Result<Json> step_branch(const ToolRow& row) {
+    Json args =
+        TRY(row.mcp ? properties(row)
+                    : parse(row.step_arguments, "step arguments of " + std::string(row.name)));
+    args.erase("app");
+    drop_defaults(args);
+    Json args_schema{{"type", "object"},
+                     {"description", "the arguments of " + std::string(row.name) +
+                                         "; app is always the batch's, foreground defaults to the "
+                                         "batch's"},
+                     {"properties", std::move(args)},
+                     {"additionalProperties", true}};
+    std::vector<std::string> required;
+    if (row.mcp)
+        for (std::string& name : words(row.mcp->required))
+            if (name != "app") required.push_back(std::move(name));
+    if (!required.empty()) args_schema["required"] = std::move(required);
+    return Json{
+        {"type", "object"},
+        {"properties",
+         {{"tool", {{"type", "string"}, {"enum", {row.name}}, {"description", "the step's tool"}}},
+          {"args", std::move(args_schema)}}},
+        {"required", {"tool"}}};
+}
+
+// The part "step": one step of a batch, as any of the step tools (`anyOf`, which the schema
+// subsets of model APIs keep; the tool names tell the branches apart).
+common::Result<Json> step_schema() {
+    Json branches = Json::array();
     for (const ToolRow& row : kToolTable)
-        if (row.step) names.push_back(row.name);
-    return {{"type", "string"}, {"enum", std::move(names)}};
+        if (row.step) branches.push_back(TRY(step_branch(row)));
+    return Json{{"description", "one step: a tool and its arguments"},
+                {"anyOf", std::move(branches)}};
 }
 
 common::Status resolve(Json& value, int depth);
@@ -34,7 +75,7 @@ common::Status resolve(Json& value, int depth);
 common::Result<Json> part(std::string_view name, int depth) {
     if (depth > kMaxPartDepth)
         return common::fail("schema part `" + std::string(name) + "` refers to itself");
-    if (name == "step_tool") return step_tool_schema();
+    if (name == "step") return step_schema();
     for (const SchemaPart& known : kSchemaParts) {
         if (known.name != name) continue;
         Json schema = TRY(parse(known.schema, "schema part `" + std::string(name) + "`"));
@@ -96,12 +137,10 @@ common::Result<Json> input_schema(const ToolRow& row) {
 }
 
 Json annotations(const Hints& hints) {
-    Json out{{"readOnlyHint", hints.read_only}};
-    if (!hints.read_only) {
-        out["destructiveHint"] = hints.destructive;
-        out["idempotentHint"] = hints.idempotent;
-    }
-    return out;
+    return {{"readOnlyHint", hints.read_only},
+            {"destructiveHint", !hints.read_only && hints.destructive},
+            {"idempotentHint", hints.read_only || hints.idempotent},
+            {"openWorldHint", hints.open_world}};
 }
 
 }  // namespace tools

@@ -4,8 +4,10 @@
 //
 // A schema is an object schema whose "properties" holds every argument and whose
 // "required", when any is, lists the required ones in the row's order; no `$ref` is left in
-// it. A row whose texts are not JSON, refer to a part the table lacks or name an argument
-// twice gets an error naming the row. Pure functions; any thread.
+// it. The steps of a batch are described each as the tool it names, with that tool's own
+// arguments. No schema gives a list of types (some model APIs refuse one): a value of several
+// types is an `anyOf`. A row whose texts are not JSON, refer to a part the table lacks or name an
+// argument twice gets an error naming the row. Pure functions; any thread.
 #pragma once
 
 #include "common/error.h"
@@ -17,8 +19,8 @@ namespace tools {
 // REQUIRES: `row.mcp`.
 common::Result<common::Json> input_schema(const ToolRow& row);
 
-// {"readOnlyHint": ...}, and for a tool that is not read-only "destructiveHint" and
-// "idempotentHint".
+// The four MCP annotations, each stated: "readOnlyHint", "destructiveHint",
+// "idempotentHint" and "openWorldHint".
 common::Json annotations(const Hints& hints);
 
 }  // namespace tools

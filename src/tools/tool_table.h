@@ -6,9 +6,11 @@
 //
 // The argument schemas are JSON texts: the arguments several tools share once each below,
 // and parts that schemas refer to as `{"$ref": NAME}` (tools/tool_schema.h puts them
-// together; the part "step_tool" is made from the rows). A compile-time constant.
+// together; the part "step", one step of a batch, is made from the step rows). A
+// compile-time constant.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -42,6 +44,11 @@ inline constexpr SharedSchema kSharedSchemas[] = {
         "description": "number [n] of the element in the latest state's tree"},
         "x": {"$ref": "x"}, "y": {"$ref": "y"}})json"},
 };
+
+// A wait step's pause when it names none, and the longest one it makes (a longer one is cut
+// to this).
+inline constexpr std::uint64_t kWaitDefaultMs = 500;
+inline constexpr std::uint64_t kWaitLongestMs = 10000;
 
 // A schema that others refer to as `{"$ref": NAME}`.
 struct SchemaPart {
@@ -140,7 +147,7 @@ inline constexpr ToolRow kToolTable[] = {
              "double": {"type": "boolean", "default": false,
                         "description": "a double click, when neither count nor clicks is given"}})json",
          .required = "app",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_type",
      .runs = Runs::action,
      .step = true,
@@ -163,7 +170,7 @@ inline constexpr ToolRow kToolTable[] = {
              "via": {"type": "string", "enum": ["keys"], "description":
                      "\"keys\" types key events instead of inserting through accessibility"}})json",
          .required = "app text",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_key",
      .runs = Runs::action,
      .step = true,
@@ -181,7 +188,7 @@ inline constexpr ToolRow kToolTable[] = {
              "keys": {"type": "string", "description": "the key combinations, e.g. \"cmd+l\""},
              "key": {"type": "string", "description": "used when keys is absent"}})json",
          .required = "app keys",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_scroll",
      .runs = Runs::action,
      .step = true,
@@ -197,7 +204,7 @@ inline constexpr ToolRow kToolTable[] = {
                            "default": "down", "description": "the direction to scroll"},
              "amount": {"type": "integer", "default": 3, "description": "how many lines"}})json",
          .required = "app",
-         .hints = {}}},
+         .hints = {.open_world = true}}},
     {.name = "computer_drag",
      .runs = Runs::action,
      .label = {LabelRule::fixed, {"Dragging", "拖动"}},
@@ -210,7 +217,7 @@ inline constexpr ToolRow kToolTable[] = {
          .shared = kActionArguments,
          .arguments = R"json({"from": {"$ref": "point"}, "to": {"$ref": "point"}})json",
          .required = "app from to",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_set_value",
      .runs = Runs::action,
      .step = true,
@@ -225,9 +232,10 @@ inline constexpr ToolRow kToolTable[] = {
          .shared = kActionArguments,
          .arguments = R"json({
              "element": {"$ref": "element"},
-             "value": {"type": ["string", "number", "boolean"], "description": "the new value"}})json",
+             "value": {"anyOf": [{"type": "string"}, {"type": "number"}, {"type": "boolean"}],
+                       "description": "the new value: a text, a number or true/false"}})json",
          .required = "app element value",
-         .hints = {.destructive = true, .idempotent = true}}},
+         .hints = {.destructive = true, .idempotent = true, .open_world = true}}},
     {.name = "computer_action",
      .runs = Runs::action,
      .step = true,
@@ -245,7 +253,7 @@ inline constexpr ToolRow kToolTable[] = {
              "action": {"type": "string",
                         "description": "the accessibility action, e.g. \"AXPress\""}})json",
          .required = "app element action",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_open_app",
      .runs = Runs::open_app,
      .label = {LabelRule::fixed, {"Opening", "打开"}},
@@ -273,16 +281,15 @@ inline constexpr ToolRow kToolTable[] = {
                    Shared::max_elements | Shared::window,
          .arguments = R"json({"steps": {"type": "array", "minItems": 1, "maxItems": 7,
              "description": "the steps, in order",
-             "items": {"type": "object", "required": ["tool"], "properties": {
-                 "tool": {"$ref": "step_tool"},
-                 "args": {"type": "object", "description":
-                          "that tool's arguments; app is always the batch's; foreground defaults to the batch's"}}}}})json",
+             "items": {"$ref": "step"}}})json",
          .required = "app steps",
-         .hints = {.destructive = true}}},
+         .hints = {.destructive = true, .open_world = true}}},
     {.name = "computer_wait",
      .runs = Runs::wait,
      .step = true,
-     .label = {LabelRule::fixed, {"Waiting", "等待页面加载"}}},
+     .label = {LabelRule::fixed, {"Waiting", "等待页面加载"}},
+     .step_arguments = R"json({"ms": {"type": "integer", "minimum": 0, "description":
+         "how long to wait, in milliseconds: 500 when not given, at most 10000"}})json"},
 };
 
 // The row named `name`, or null.

@@ -25,6 +25,8 @@ class HelperOnDesktop {
     }
 
     bool ready() const { return desktop_.ready(); }
+    // The desktop process and the helper on it, for programs run against them.
+    const test_support::DesktopAndHelper& desktop() const { return desktop_; }
 
     // One request to the helper: its whole response, and how long it took.
     Json request(Json line) {

@@ -15,21 +15,13 @@
 #include "platform/linux/x11_display.h"
 #include "support/helper_process.h"
 #include "support/program.h"
+#include "x11_pictures.h"
 
 namespace {
 
 namespace ffi = computer::ffi;
 using common::Json;
 using platform::linux_desktop::XWindow;
-
-std::optional<XWindow> overlay_of(pid_t helper) {
-    for (int i = 0; i < 40; ++i) {
-        for (const XWindow& w : platform::linux_desktop::x_windows())
-            if (w.pid == helper && w.name == "nivra overlay" && w.bounds.width > 300) return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-}
 
 void click(ffi::Point at) {
     ffi::Cf source = ffi::event_source_new();
@@ -52,7 +44,7 @@ TEST(Overlay, StatusPanelIsOnScreenAndStopRefusesTheTurn) {
                         {"args", {{"app", "gtk3-widget-factory"}, {"screenshot", false}}}});
     ASSERT_EQ(state["ok"], true) << state.dump().substr(0, 500);
 
-    std::optional<XWindow> panel = overlay_of(helper.program().pid());
+    std::optional<XWindow> panel = test_support::overlay_of(helper.program().pid());
     ASSERT_TRUE(panel.has_value()) << "no overlay window of the helper on screen";
     EXPECT_EQ(panel->layer, 25);  // above application windows, never in the app list
 

@@ -17,8 +17,8 @@
 #include "computer/mac/ax_click.h"
 #include "computer/mac/screenshot_jpeg_size.h"
 #include "computer/mac/walk_attributes.h"
-#include "platform/linux/atspi_object.h"
-#include "platform/linux/bus_element.h"
+#include "platform/freedesktop/atspi_object.h"
+#include "platform/freedesktop/bus_element.h"
 #include "support/helper_process.h"
 
 namespace {
@@ -87,7 +87,9 @@ TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
     test_support::HelperProcess helper({});
     Json resolved = test_support::result_of(helper.request(
         {{"op", "resolve"}, {"args", {{"app", "Icon Browser"}, {"installed", true}}}}));
-    EXPECT_EQ(resolved["bundle_id"], "gtk3-icon-browser");
+    // GTK 4's examples, where installed, have an "Icon Browser" of their own.
+    const std::string id = resolved.value("bundle_id", "");
+    EXPECT_TRUE(id == "gtk3-icon-browser" || id == "org.gtk.IconBrowser4") << id;
     EXPECT_EQ(resolved["running"], false);
     Json opened = helper.request({{"op", "tool"},
                                   {"tool", "computer_open_app"},
@@ -97,6 +99,23 @@ TEST(WidgetFactoryWire, OpensAnInstalledApplicationByItsDesktopEntryId) {
     EXPECT_EQ(opened["result"]["app"]["bundle_id"], "gtk3-icon-browser");
     EXPECT_EQ(opened["result"]["tree"].get<std::string>().rfind("window \"Icon Browser\" [1]", 0),
               0u);
+    // Opened again, the running application is brought forward, not started a second time.
+    auto windows_of_browser = [&] {
+        Json apps = test_support::result_of(helper.request({{"op", "list_apps"}}));
+        std::size_t windows = 0;
+        for (const Json& app : apps["apps"])
+            if (app["bundle_id"] == "gtk3-icon-browser") windows += app["windows"].size();
+        return windows;
+    };
+    const std::size_t windows = windows_of_browser();
+    Json again = helper.request({{"op", "tool"},
+                                 {"tool", "computer_open_app"},
+                                 {"session", "open"},
+                                 {"args", {{"bundle_id", "gtk3-icon-browser"}}}});
+    ASSERT_EQ(again["ok"], true) << again.dump().substr(0, 500);
+    EXPECT_EQ(again["result"]["app"]["pid"], opened["result"]["app"]["pid"]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(windows_of_browser(), windows);
     Json missing = helper.request({{"op", "tool"},
                                    {"tool", "computer_open_app"},
                                    {"session", "open"},
@@ -215,6 +234,10 @@ TEST_F(WidgetFactory, KeysPostedAtTheHidTapTypeIntoTheFocusedField) {
     });
     ASSERT_TRUE(field);
     ASSERT_TRUE(ffi::RunningApplication::with_pid(pid_)->activate(ffi::kActivateIgnoringOtherApps));
+    // The window manager takes a moment to hand over the focus (another window may just
+    // have been brought forward); keys posted before that go to that window.
+    for (int i = 0; i < 80 && !ffi::RunningApplication::with_pid(pid_)->is_active(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(ffi::ax_set_attribute(field.get(), "AXFocused", ffi::make_cf_bool(true).get()),
               ffi::kAxSuccess);
     ffi::Cf source = ffi::event_source_new();

@@ -17,140 +17,14 @@
 
 #include "common/json.h"
 #include "mcp/mcp_process.h"
-#include "support/temp_dir.h"
+#include "mcp/mcp_session.h"
 
 namespace {
 
 using common::Json;
 using mcp_test::McpProcess;
+using namespace mcp_test;
 using namespace std::chrono_literals;
-
-const std::string kMcp = std::string(NIVRA_BIN_DIR) + "/nivra-mcp";
-const std::string kFakeHelper = std::string(NIVRA_SOURCE_DIR) + "/tests/mcp/fake-helper";
-
-Json parse(std::string_view text) {
-    auto parsed = common::parse_json(text);
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed ? *parsed : Json();
-}
-
-Json request(Json id, const std::string& method, Json params = nullptr) {
-    Json message{{"jsonrpc", "2.0"}, {"id", std::move(id)}, {"method", method}};
-    if (!params.is_null()) message["params"] = std::move(params);
-    return message;
-}
-
-Json initialize_params(const std::string& version = "2025-11-25",
-                       const std::string& client = "e2e-host") {
-    return {{"protocolVersion", version},
-            {"capabilities", Json::object()},
-            {"clientInfo", {{"name", client}, {"version", "1.0"}}}};
-}
-
-Json call_params(const std::string& tool, Json arguments = Json::object()) {
-    return {{"name", tool}, {"arguments", std::move(arguments)}};
-}
-
-// One nivra-mcp with a private home, on the real helper or the stand-in; `settings` are
-// added to its environment.
-class Session {
-  public:
-    explicit Session(bool fake_helper = false, std::vector<std::string> options = {},
-                     std::map<std::string, std::string> settings = {})
-        : process_(argv(fake_helper, std::move(options)), environment(std::move(settings))) {}
-
-    McpProcess& process() { return process_; }
-    std::string log_path() const { return (scratch_.path() / "helper.log").string(); }
-
-    // The next message, which must arrive within `timeout`.
-    Json next(std::chrono::milliseconds timeout = 30s) {
-        auto message = process_.read(timeout);
-        EXPECT_TRUE(message.has_value()) << "no message within " << timeout.count() << " ms";
-        return message.value_or(Json());
-    }
-    // Sends a request and takes the next message, its answer.
-    Json ask(const Json& message) {
-        process_.send(message);
-        return next();
-    }
-    Json initialize(const std::string& version = "2025-11-25") {
-        Json answer = ask(request(0, "initialize", initialize_params(version)));
-        process_.send({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}});
-        return answer;
-    }
-    // A tool call's result.
-    Json call(int id, const std::string& tool, Json arguments = Json::object(),
-              Json meta = nullptr) {
-        Json params = call_params(tool, std::move(arguments));
-        if (!meta.is_null()) params["_meta"] = std::move(meta);
-        Json answer = ask(request(id, "tools/call", std::move(params)));
-        EXPECT_EQ(answer["id"], id) << answer;
-        return answer["result"];
-    }
-
-    // The requests the stand-in helper received, and how many children were started.
-    std::vector<Json> helper_requests() const {
-        std::vector<Json> requests;
-        std::ifstream log(log_path());
-        for (std::string line; std::getline(log, line);) {
-            if (!line.starts_with("pid ")) requests.push_back(parse(line));
-        }
-        return requests;
-    }
-    // Whether the stand-in has received `count` requests within `timeout`: the server hands a
-    // call to its child in its own time, so a test that needs the call running waits for it.
-    bool helper_received(std::size_t count, std::chrono::milliseconds timeout = 10s) const {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (helper_requests().size() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    int children_started() const {
-        std::ifstream log(log_path());
-        int started = 0;
-        for (std::string line; std::getline(log, line);) started += line.starts_with("pid ");
-        return started;
-    }
-
-  private:
-    std::vector<std::string> argv(bool fake_helper, std::vector<std::string> options) {
-        std::vector<std::string> args{kMcp};
-        if (fake_helper) options.insert(options.end(), {"--helper", kFakeHelper});
-        args.insert(args.end(), options.begin(), options.end());
-        return args;
-    }
-    std::map<std::string, std::string> environment(
-        std::map<std::string, std::string> settings) const {
-        settings.merge(
-            std::map<std::string, std::string>{{"KOV_HOME", (scratch_.path() / "home").string()},
-                                               {"TMPDIR", scratch_.path().string()},
-                                               {"KOV_SIM_SOCKET", ""},
-                                               {"FAKE_HELPER_LOG", log_path()},
-                                               {"FAKE_HELPER_SLOW", "1"}});
-        return settings;
-    }
-
-    test_support::TempDir scratch_{"nivra-mcp-e2e"};
-    McpProcess process_;
-};
-
-// Keeps a process stopped while it lives, so that no failed assertion leaves it stopped.
-class Stopped {
-  public:
-    explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~Stopped() { ::kill(pid_, SIGCONT); }
-    Stopped(const Stopped&) = delete;
-    Stopped& operator=(const Stopped&) = delete;
-
-  private:
-    pid_t pid_;
-};
-
-std::string first_text(const Json& result) {
-    return result["content"][0]["text"];
-}
 
 TEST(McpLifecycle, InitializeNegotiatesTheRevision) {
     struct Case {
@@ -357,6 +231,69 @@ TEST(McpSession, TheOperatorOptionWinsOverTheClientsName) {
     session.call(1, "computer_list_apps");
     ASSERT_EQ(session.helper_requests().size(), 1u);
     EXPECT_EQ(session.helper_requests()[0]["operator"], "Claude");
+}
+
+// A host that runs several conversations over one connection names each one's helper session
+// in `_meta`, beside its turn; a turn belongs to its session, and the arguments name neither.
+TEST(McpSession, AHostNamesTheSessionOfEachCallInMeta) {
+    for (const bool stateless : {false, true}) {
+        SCOPED_TRACE(stateless ? "stateless" : "legacy");
+        Session session(true);
+        Json meta = Json::object();
+        if (stateless) {
+            meta = stateless_meta();
+            meta["io.modelcontextprotocol/clientInfo"] = {{"name", "per-request"},
+                                                          {"version", "2"}};
+        } else {
+            session.initialize();
+        }
+        auto call = [&](int id, Json arguments, Json marks) {
+            Json params = call_params("computer_click", std::move(arguments));
+            Json all = meta;
+            for (auto& [key, value] : marks.items()) all[key] = value;
+            params["_meta"] = std::move(all);
+            Json answer = session.ask(request(id, "tools/call", std::move(params)));
+            EXPECT_FALSE(answer["result"].contains("isError")) << answer;
+        };
+        call(1, {{"app", "A"}}, {{"nivra/session", "chat-1"}, {"nivra/turn", "t1"}});
+        call(2, {{"app", "A"}}, {{"nivra/session", "chat-2"}});
+        call(3, {{"app", "A"}}, {{"nivra/session", "chat-1"}});
+        call(4, {{"app", "A"}, {"session", "chat-1"}, {"turn", "t9"}}, Json::object());
+        call(5, {{"app", "A"}}, {{"nivra/session", "chat-2"}, {"nivra/turn", "u1"}});
+        auto requests = session.helper_requests();
+        ASSERT_EQ(requests.size(), 5u);
+        EXPECT_EQ(requests[0]["session"], "chat-1");
+        EXPECT_EQ(requests[0]["turn"], "t1");
+        EXPECT_EQ(requests[1]["session"], "chat-2");
+        EXPECT_FALSE(requests[1].contains("turn")) << "another session's turn";
+        EXPECT_EQ(requests[2]["turn"], "t1");  // the session's turn holds
+        const std::string own = requests[3]["session"];
+        EXPECT_TRUE(own.starts_with("mcp-")) << own;  // arguments name no session
+        EXPECT_FALSE(requests[3].contains("turn"));
+        EXPECT_EQ(requests[3]["args"]["session"], "chat-1");  // passed on, and ignored there
+        EXPECT_EQ(requests[4]["turn"], "u1");
+        EXPECT_EQ(requests[0]["operator"], stateless ? "per-request" : "e2e-host");
+    }
+}
+
+// Each helper session has its own states: a state_id of one session is stale in another.
+TEST(McpSession, ASessionNamedInMetaHasItsOwnStates) {
+    Session session;
+    session.initialize();
+    auto call = [&](int id, const std::string& tool, Json arguments, const std::string& name) {
+        Json params = call_params(tool, std::move(arguments));
+        params["_meta"] = {{"nivra/session", name}};
+        return session.ask(request(id, "tools/call", std::move(params)))["result"];
+    };
+    const Json state = parse(first_text(
+        call(1, "computer_get_state", {{"app", "Settings"}, {"screenshot", false}}, "chat-1")));
+    const std::string state_id = state["state_id"];
+    const Json click{
+        {"app", "Settings"}, {"element", 3}, {"state_id", state_id}, {"screenshot", false}};
+    Json elsewhere = parse(first_text(call(2, "computer_click", click, "chat-2")));
+    EXPECT_EQ(elsewhere["error"], "stale_state") << elsewhere;
+    Json own = parse(first_text(call(3, "computer_click", click, "chat-1")));
+    EXPECT_FALSE(own.contains("error")) << own;
 }
 
 // A ping is answered while a call runs; a queued call that is cancelled never reaches the

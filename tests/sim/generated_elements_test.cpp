@@ -32,7 +32,7 @@ Json row(int n, const std::string& number) {
              {{{"role", "AXLink"},
                {"title", "Result " + number},
                {"frame", {200, 230 + dy, 200, 24}},
-               {"on", {{"AXPress", {{{"title", "Result {n}"}}}}}}},
+               {"on", {{"AXPress", {{{"title", "Result " + number}}}}}}},
               {{"role", "AXStaticText"},
                {"value", "Snippet " + number + " of {n}"},
                {"attributes", {{"AXHelp", "help " + number}, {"AXCount", 3}}}},

@@ -32,6 +32,22 @@ bool refers(const Json& value) {
     return false;
 }
 
+// The paths within `value` of every "type" that is a list of types.
+Strings type_lists(const Json& value, const std::string& path = "") {
+    Strings out;
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (key == "type" && item.is_array()) out.push_back(path);
+            for (std::string& inner : type_lists(item, path + "/" + key)) out.push_back(inner);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            for (std::string& inner : type_lists(value[i], path + "/" + std::to_string(i)))
+                out.push_back(inner);
+    }
+    return out;
+}
+
 // The common arguments the helper reads for a tool that runs as `runs` (besides the tool's
 // own), and of those the ones without which it refuses the call.
 struct HelperReads {
@@ -86,7 +102,7 @@ TEST(ToolTable, EveryOfferedRowHasASchemaAnAgentCanUse) {
         for (const auto& [name, property] : schema["properties"].items()) {
             SCOPED_TRACE(name);
             ASSERT_TRUE(property.is_object());
-            EXPECT_TRUE(property.contains("type"));
+            EXPECT_TRUE(property.contains("type") || property.contains("anyOf"));
             EXPECT_FALSE(property.value("description", "").empty());
         }
         std::set<std::string> required;
@@ -95,9 +111,30 @@ TEST(ToolTable, EveryOfferedRowHasASchemaAnAgentCanUse) {
             EXPECT_TRUE(schema["properties"].contains(name.get<std::string>())) << name;
             EXPECT_TRUE(required.insert(name.get<std::string>()).second) << "twice: " << name;
         }
+        EXPECT_EQ(type_lists(schema), Strings{}) << "some model APIs refuse a list of types";
         const Json hints = tools::annotations(row->mcp->hints);
-        EXPECT_TRUE(hints["readOnlyHint"].is_boolean());
+        for (const char* hint :
+             {"readOnlyHint", "destructiveHint", "idempotentHint", "openWorldHint"})
+            EXPECT_TRUE(hints.contains(hint) && hints[hint].is_boolean()) << hint;
+        EXPECT_EQ(hints.size(), 4u);
     }
+}
+
+// What a reader of the annotations concludes about a tool, from the table's hints.
+TEST(ToolSchema, AReadOnlyToolIsIdempotentAndDestroysNothing) {
+    struct Case {
+        tools::Hints hints;
+        const char* annotations;
+    } cases[] = {
+        {{.read_only = true, .destructive = true},
+         R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":true})"},
+        {{.destructive = true, .open_world = true},
+         R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,"readOnlyHint":false})"},
+        {{.idempotent = true},
+         R"({"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":false})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::to_json(tools::annotations(c.hints)), c.annotations);
 }
 
 TEST(ToolTable, SchemasOfferWhatTheHelperReads) {
@@ -151,8 +188,13 @@ TEST(ToolTable, ExactlyTheStepRowsAreStepsForTheHelperAndInTheSchema) {
     for (const ToolRow& row : tools::kToolTable)
         if (row.runs == Runs::steps) batch = &row;
     ASSERT_NE(batch, nullptr);
-    const Json offered = schema_of(*batch)["properties"]["steps"]["items"]["properties"]["tool"];
-    ASSERT_TRUE(offered.contains("enum"));
+    const Json branches = schema_of(*batch)["properties"]["steps"]["items"]["anyOf"];
+    ASSERT_TRUE(branches.is_array());
+    Strings offered;
+    for (const Json& branch : branches) {
+        ASSERT_EQ(branch["properties"]["tool"]["enum"].size(), 1u) << branch;
+        offered.push_back(branch["properties"]["tool"]["enum"][0]);
+    }
     Strings steps;
     for (const ToolRow& row : tools::kToolTable) {
         SCOPED_TRACE(std::string(row.name));
@@ -160,7 +202,43 @@ TEST(ToolTable, ExactlyTheStepRowsAreStepsForTheHelperAndInTheSchema) {
         EXPECT_EQ(computer::read_steps(one_step).has_value(), row.step);
         if (row.step) steps.emplace_back(row.name);
     }
-    EXPECT_EQ(offered["enum"], Json(steps));
+    EXPECT_EQ(offered, steps);
+}
+
+// A step is described as the tool it names: that tool's own arguments (but the batch's app),
+// its required ones, and room for members the helper ignores.
+TEST(ToolTable, EachStepCarriesTheArgumentsOfItsTool) {
+    const ToolRow* batch = tools::find_tool("computer_steps");
+    ASSERT_NE(batch, nullptr);
+    const Json branches = schema_of(*batch)["properties"]["steps"]["items"]["anyOf"];
+    for (const Json& branch : branches) {
+        const std::string name = branch["properties"]["tool"]["enum"][0];
+        SCOPED_TRACE(name);
+        const Json& args = branch["properties"]["args"];
+        EXPECT_EQ(args["type"], "object");
+        EXPECT_EQ(args["additionalProperties"], true);
+        const ToolRow* row = tools::find_tool(name);
+        ASSERT_NE(row, nullptr);
+        if (!row->mcp) {
+            EXPECT_EQ(args["properties"], common::parse_json(row->step_arguments).value());
+            continue;
+        }
+        Json own = schema_of(*row);
+        own["properties"].erase("app");
+        // The tool's arguments without their defaults: a step's are the batch's.
+        for (auto& [name, property] : own["properties"].items()) {
+            property.erase("default");
+            EXPECT_FALSE(args["properties"][name].contains("default")) << name;
+        }
+        EXPECT_EQ(args["properties"], own["properties"]);
+        Json required = Json::array();
+        for (const Json& required_name : own.value("required", Json::array()))
+            if (required_name != "app") required.push_back(required_name);
+        EXPECT_EQ(args.value("required", Json::array()), required);
+    }
+    const tools::ToolRow* wait = tools::find_tool("computer_wait");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(common::parse_json(wait->step_arguments).value().contains("ms"));
 }
 
 TEST(ToolSchema, ABrokenRowIsReportedByName) {

@@ -62,6 +62,12 @@ Cf ax_system_wide_element();
 // every element of it, from this process, until set again.
 AxCode ax_set_messaging_timeout(CfRef element, float seconds);
 
+// How many calls made on this thread have found their application not answering in time,
+// so far. A capture or action that met one fails as a timeout rather than answer with what
+// it could read. Platforms whose calls report a timeout only through the call's own result
+// (the Mac's framework, the simulated desktop) count none.
+std::uint64_t ax_timeouts_on_this_thread();
+
 // One attribute. Success always carries a value; an attribute without a value is
 // `kAxErrorNoValue`.
 AxResult<Cf> ax_copy_attribute(CfRef element, std::string_view attribute);

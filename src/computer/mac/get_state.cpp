@@ -77,7 +77,11 @@ common::Result<common::Json> get_state(StateStore& store, const TargetContext& c
     // Asks applications built on toolkits that expose their tree only on demand to do so.
     (void)ffi::ax_set_attribute(app.get(), "AXManualAccessibility", ffi::make_cf_bool(true).get());
 
-    ffi::Cf window = TRY(choose_window(app.get(), request.window));
+    const std::uint64_t timeouts = ffi::ax_timeouts_on_this_thread();
+    auto timed_out = [&] { return ffi::ax_timeouts_on_this_thread() != timeouts; };
+    common::Result<ffi::Cf> chosen = choose_window(app.get(), request.window);
+    if (timed_out()) return common::fail(ffi::ax_error_message(ffi::kAxErrorCannotComplete));
+    ffi::Cf window = TRY(std::move(chosen));
     const std::optional<Rect> window_frame = ffi::element_frame(window.get());
 
     AccessibilityAttributeSource accessibility;
@@ -88,10 +92,12 @@ common::Result<common::Json> get_state(StateStore& store, const TargetContext& c
     walk.names = make_walk_attribute_names();
     walk.max_elements = clamp_max_elements(request.max_elements);
     walk_tree(walk, window, 0, 0);
+    const std::optional<std::uint32_t> id = window_id(window.get());
+    // A walk that met a timeout read only part of the window: that is no answer.
+    if (timed_out()) return common::fail(ffi::ax_error_message(ffi::kAxErrorCannotComplete));
 
     State state;
     state.state_id = next_state_id(store);
-    const std::optional<std::uint32_t> id = window_id(window.get());
 
     common::Json result = common::Json::object();
     result["state_id"] = state.state_id;

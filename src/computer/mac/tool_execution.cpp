@@ -92,7 +92,13 @@ common::Result<std::string> execute_tool(const ToolCall& call, std::string_view 
                       .args = args,
                       .foreground = tool_bool(args, "foreground").value_or(false),
                       .window = captured_window(call)};
-    if (const NamedTool* named = runner_of(tool)) return named->run(run);
+    if (const NamedTool* named = runner_of(tool)) {
+        const std::uint64_t timeouts = ffi::ax_timeouts_on_this_thread();
+        common::Result<std::string> done = named->run(run);
+        if (ffi::ax_timeouts_on_this_thread() != timeouts)
+            return common::fail(ffi::ax_error_message(ffi::kAxErrorCannotComplete));
+        return done;
+    }
     return common::fail("unknown computer tool `" + std::string(tool) + "`");
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/freedesktop/atspi_bus.h"
+#include "platform/linux/window_picture.h"
 #include "platform/linux/x11_display.h"
 
 namespace computer::ffi {
@@ -19,7 +21,13 @@ void make_accessory_application() {
     } else if (!platform::linux_desktop::x_display()) {
         std::fprintf(stderr, "cannot open the X display (DISPLAY is \"%s\")\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    } else {
+        // From the start, so that every window's content is in its pixmap by the time its
+        // picture is taken.
+        platform::linux_desktop::redirect_windows_offscreen();
     }
+    if (!platform::linux_desktop::session_bus_address_known())
+        std::fprintf(stderr, "%s\n", platform::linux_desktop::kNoSessionBusMessage);
 }
 
 std::vector<Screen> screens() {

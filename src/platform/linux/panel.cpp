@@ -1,6 +1,7 @@
 // This process's panels as X windows: override-redirect, so the window manager neither
 // frames them nor gives them the focus, and raised above the others when ordered front.
-// Labels and buttons are drawn with the server's default font. A panel that lets clicks
+// Labels and buttons are UTF-8 text drawn with Xft (x11_text.h) at their point size taken as
+// pixels, a label cut with an ellipsis where it would not fit its frame. A panel that lets clicks
 // through has an empty input shape, and (with no compositor to blend a translucent fill) is
 // drawn as an outline of its frame, so what it marks stays visible. A thread of the panels'
 // own reads their events: exposures redraw, a button press inside a button sends its
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_text.h"
 
 namespace computer::ffi {
 
@@ -31,6 +33,8 @@ using namespace platform::linux_desktop;
 namespace {
 
 constexpr int kOutline = 3;
+// A button's title: the size of AppKit's system font, which buttons use.
+constexpr double kButtonFontSize = 13;
 
 struct Control {
     std::uint64_t id = 0;
@@ -38,6 +42,7 @@ struct Control {
     std::string text;
     Rect frame;  // within the content, origin at the bottom left
     Color color;
+    double font_size = kButtonFontSize;
     ButtonTarget click;  // for a button
 };
 
@@ -102,6 +107,31 @@ void shape_outline(Display* display, const PanelData& p) {
     XShapeCombineRectangles(display, p.window, ShapeBounding, 0, 0, ring, 4, ShapeSet, Unsorted);
 }
 
+// The text of each size, kept for the process's life (the panels' thread draws until its end).
+XftText& text_of_size(Display* display, double size) {
+    static auto* texts = new std::map<double, std::unique_ptr<XftText>>;
+    std::unique_ptr<XftText>& text = (*texts)[size];
+    if (!text) text = std::make_unique<XftText>(display, size);
+    return *text;
+}
+
+XRenderColor render_color(const Color& c) {
+    auto channel = [](double v) {
+        return static_cast<unsigned short>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5);
+    };
+    return {channel(c.red), channel(c.green), channel(c.blue), 0xFFFF};
+}
+
+void draw_text(Display* display, const PanelData& p, const Control& c) {
+    XftText& text = text_of_size(display, c.font_size);
+    XRectangle cr = control_rect(p, c);
+    const int baseline = cr.y + (cr.height + text.ascent() - text.descent()) / 2;
+    const std::string shown = c.button ? c.text : text.truncated(c.text, cr.width);
+    // A title is centred in its button, as AppKit draws one; a label starts at its left.
+    const int x = c.button ? cr.x + std::max(8, (cr.width - text.width(shown)) / 2) : cr.x;
+    text.draw(p.window, render_color(c.color), x, baseline, shown, cr);
+}
+
 void draw(Display* display, const PanelData& p) {
     GC gc = XCreateGC(display, p.window, 0, nullptr);
     XRectangle r = x_rect(p.frame);
@@ -114,10 +144,7 @@ void draw(Display* display, const PanelData& p) {
         XSetForeground(display, gc, pixel_of(c.color));
         if (c.button)
             XDrawRectangle(display, p.window, gc, cr.x, cr.y, cr.width - 1, cr.height - 1);
-        int text_x = cr.x + (c.button ? 8 : 0);
-        int baseline = cr.y + cr.height / 2 + 5;
-        XDrawString(display, p.window, gc, text_x, baseline, c.text.c_str(),
-                    static_cast<int>(c.text.size()));
+        draw_text(display, p, c);
     }
     XFreeGC(display, gc);
     XFlush(display);
@@ -178,7 +205,7 @@ void create_window(PanelData& p) {
     p.window = XCreateWindow(display, DefaultRootWindow(display), r.x, r.y, r.width, r.height, 0,
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-    XStoreName(display, p.window, "nivra overlay");
+    XStoreName(display, p.window, kPanelWindowName);
     // The window list names this process as the owner, as it does for any window.
     long pid = ::getpid();
     XChangeProperty(display, p.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
@@ -261,6 +288,7 @@ PanelControl Panel::add_label(std::string_view text, Rect frame, const LabelStyl
     c.text = std::string(text);
     c.frame = frame;
     c.color = style.text_color;
+    if (style.font_size > 0) c.font_size = style.font_size;
     data_->controls.push_back(std::move(c));
     return {data_->controls.back().id};
 }

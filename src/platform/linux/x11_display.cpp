@@ -84,13 +84,10 @@ int layer_of(Window window, const XWindowAttributes& attributes) {
 }
 
 std::optional<XWindow> describe(Window window) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x_display(), window, &attributes)) return std::nullopt;
-    if (attributes.map_state != IsViewable) return std::nullopt;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(x_display(), window, DefaultRootWindow(x_display()), 0, 0, &x, &y,
-                          &child);
+    std::optional<XViewable> viewable = x_viewable(window);
+    if (!viewable) return std::nullopt;
+    const XWindowAttributes& attributes = viewable->attributes;
+    const int x = viewable->x, y = viewable->y;
     XWindow out;
     out.id = window;
     out.pid = x_window_pid(window);
@@ -138,6 +135,18 @@ Display* x_display() {
 
 XLock::XLock() : lock_(display_mutex()) {}
 XLock::~XLock() = default;
+
+std::optional<XViewable> x_viewable(Window window) {
+    XLock lock;
+    XViewable out{};
+    if (!x_display() || !XGetWindowAttributes(x_display(), window, &out.attributes))
+        return std::nullopt;
+    if (out.attributes.map_state != IsViewable) return std::nullopt;
+    Window child = 0;
+    XTranslateCoordinates(x_display(), window, DefaultRootWindow(x_display()), 0, 0, &out.x, &out.y,
+                          &child);
+    return out;
+}
 
 std::vector<XWindow> x_windows() {
     XLock lock;

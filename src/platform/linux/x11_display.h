@@ -44,6 +44,14 @@ struct XWindow {
     double alpha = 1;
 };
 
+// A viewable window's attributes and where its top-left corner is on the root; absent when
+// `window` is not viewable (or gone).
+struct XViewable {
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+};
+std::optional<XViewable> x_viewable(Window window);
+
 // The viewable windows front to back.
 std::vector<XWindow> x_windows();
 
@@ -58,6 +66,9 @@ bool x_activate_window(Window window);
 
 // The size of the screen in pixels; absent without a display.
 std::optional<computer::ffi::Size> x_screen_size();
+
+// The name of this process's overlay panels' windows.
+inline constexpr const char* kPanelWindowName = "nivra overlay";
 
 // Whether this session is a Wayland one (the helper needs X11).
 bool is_wayland_session();

@@ -116,6 +116,12 @@ Cf ax_system_wide_element() {
     return make_object<DesktopElement>(0, 0, true);
 }
 
+std::uint64_t ax_timeouts_on_this_thread() {
+    // The desktop's hung application answers as the Mac's framework does: each call's
+    // timeout is that call's result alone.
+    return 0;
+}
+
 AxResult<Cf> ax_copy_attribute(CfRef element, std::string_view attribute) {
     if (!common::is_valid_utf8(attribute)) return std::unexpected(kAxErrorIllegalArgument);
     std::string members = "\"op\":\"ax.get\",\"attr\":";

@@ -15,6 +15,7 @@
 #include "platform/sim/in_process_desktop.h"
 #include "sim/desktop.h"
 #include "sim/socket_server.h"
+#include "sim/view/live_view.h"
 
 namespace platform::sim {
 
@@ -61,6 +62,29 @@ void remove_stale_folders(const std::string& parent) {
 
 }  // namespace
 
+namespace {
+
+// KOV_SIM_VIEW asks for the live view, so a person can watch and steer the embedded
+// desktop from a browser; its URL goes to standard error. A view that cannot start leaves
+// the desktop as it is.
+void start_live_view(::sim::Desktop& desktop) {
+    auto port = ::sim::view_port_setting(std::getenv("KOV_SIM_VIEW"));
+    if (!port || !*port) {
+        if (!port) std::fprintf(stderr, "nivra: %s\n", port.error().render().c_str());
+        return;
+    }
+    auto view = ::sim::LiveView::start(desktop, **port);
+    if (!view) {
+        std::fprintf(stderr, "nivra: the live view could not start: %s\n",
+                     view.error().render().c_str());
+        return;
+    }
+    static ::sim::LiveView* kept_view = view->release();
+    std::fprintf(stderr, "nivra: the desktop's live view: %s\n", kept_view->url().c_str());
+}
+
+}  // namespace
+
 void start_embedded_desktop() {
     std::string parent = temp_dir();
     remove_stale_folders(parent);
@@ -103,6 +127,7 @@ void start_embedded_desktop() {
     // This process's calls need no socket: they go to the desktop directly, as a call on
     // the socket would, without the hand-over to a serving thread and back.
     use_in_process_desktop(kept_desktop);
+    start_live_view(*kept_desktop);
 }
 
 std::optional<std::string> embedded_desktop_failure() {

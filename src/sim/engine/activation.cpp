@@ -53,6 +53,35 @@ bool Engine::request_activation(pid_t pid, Json entry) {
     return true;
 }
 
+void Engine::reopen(pid_t pid) {
+    App* app = m_.app(pid);
+    if (!app || app->client || app->starting()) return;
+    for (WindowId id : app->windows) {
+        const Window* w = m_.window(id);
+        if (w && !w->minimised && !w->hidden && !w->other_space) return;
+    }
+    for (WindowId id : app->windows)
+        if (Window* w = m_.window(id); w && w->minimised) {
+            w->minimised = false;
+            raise_window(m_, id);
+            log({{"kind", "reopen"}, {"pid", pid}, {"window", id}, {"restored", true}});
+            return;
+        }
+    const AppDefinition* d = m_.definition(app->definition_key);
+    const Json* windows = d && d->source.contains("windows") ? &d->source["windows"] : nullptr;
+    if (!windows || !windows->is_array() || windows->empty()) return;
+    Json source = windows->front();
+    source.erase("id");
+    common::Result<WindowId> opened = open_window(m_, pid, source, "reopen");
+    if (!opened) return;
+    raise_window(m_, *opened);
+    // The element the description gives the focus has it again, if the window holds it.
+    if (ElementId focus = find_key(m_, pid, d->source.value("focused", "")); focus)
+        if (const Element* e = m_.element(focus); e && e->window == *opened)
+            app->focused_element = focus;
+    log({{"kind", "reopen"}, {"pid", pid}, {"window", *opened}});
+}
+
 void Engine::settle_activations() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::pair<pid_t, std::string>> due;

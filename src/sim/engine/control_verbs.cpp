@@ -6,6 +6,9 @@
 
 #include "common/base64.h"
 #include "sim/engine/faults.h"
+#include "sim/engine/goal_checks.h"
+#include "sim/engine/person_keys.h"
+#include "sim/engine/person_pointer.h"
 #include "sim/engine/protocol_areas.h"
 #include "sim/engine/request.h"
 #include "sim/launch.h"
@@ -291,6 +294,7 @@ Result<Json> bring_to_front(Engine& engine, const Json& request) {
     std::string bundle = TRY(bundle_arg(request));
     pid_t found = engine.person_brings_to_front(bundle);
     if (!found) return common::fail("no running application with bundle identifier " + bundle);
+    engine.reopen(found);
     return Json{{"pid", found}, {"launched", false}};
 }
 
@@ -322,32 +326,56 @@ Result<Json> plan_front_switch(Engine& engine, const Json& request) {
     return 0;
 }
 
-// The person's stand-in window of another application, in front over a rectangle.
+// The process a cover window belongs to: the running one named by "owner" (a pid), else the
+// desktop's own Cover application, started on first use.
+Result<pid_t> cover_owner(Model& m, const Json& request) {
+    if (request.contains("owner")) {
+        std::optional<pid_t> pid = req_pid(request, "owner");
+        if (!pid || !m.app(*pid))
+            return common::fail("bad request: \"owner\" must be the pid of a running process");
+        return *pid;
+    }
+    for (const auto& [pid, app] : m.apps)
+        if (app.bundle_id == "com.nivra.sim.cover") return pid;
+    App app;
+    while (m.apps.contains(m.next_pid)) ++m.next_pid;
+    app.pid = m.next_pid++;
+    app.name = "Cover";
+    app.bundle_id = "com.nivra.sim.cover";
+    app.executable = m.root + "/usr/libexec/Cover";
+    pid_t cover = app.pid;
+    m.apps.emplace(cover, std::move(app));
+    return cover;
+}
+
+// The person's stand-in window of another application, in front over a rectangle: an
+// ordinary window unless "layer" puts it on a higher level (a floating panel's 3, a status
+// item's 25), where raising the windows below never moves it behind them.
 Result<Json> cover(Engine& engine, const Json& request) {
     std::optional<double> x = req_number(request, "x"), y = req_number(request, "y"),
                           w = req_number(request, "w"), h = req_number(request, "h");
     if (!x || !y || !w || !h || *w <= 0 || *h <= 0)
         return common::fail("bad request: cover needs x, y and a positive w and h");
+    std::optional<std::int64_t> layer = req_integer(request, "layer");
+    if (request.contains("layer") && (!layer || *layer < -1000 || *layer > 1000))
+        return common::fail("bad request: \"layer\" must be an integer from -1000 to 1000");
+    std::optional<std::string> title = req_string(request, "title");
+    if (request.contains("title") && !title)
+        return common::fail("bad request: \"title\" must be a string");
     Model& m = engine.model();
-    pid_t cover = 0;
-    for (const auto& [pid, app] : m.apps)
-        if (app.bundle_id == "com.nivra.sim.cover") cover = pid;
-    if (!cover) {
-        App app;
-        while (m.apps.contains(m.next_pid)) ++m.next_pid;
-        app.pid = m.next_pid++;
-        app.name = "Cover";
-        app.bundle_id = "com.nivra.sim.cover";
-        app.executable = m.root + "/usr/libexec/Cover";
-        cover = app.pid;
-        m.apps.emplace(cover, std::move(app));
-    }
-    Json source = {{"title", "Cover"},
+    pid_t cover = TRY(cover_owner(m, request));
+    Json source = {{"title", title.value_or("Cover")},
                    {"frame", Json::array({*x, *y, *w, *h})},
+                   {"layer", layer.value_or(0)},
                    {"focused", false},
                    {"main", false}};
     WindowId id = TRY(open_window(m, cover, source, "cover"));
-    engine.log({{"kind", "person"}, {"action", "cover"}, {"window", id}, {"pid", cover}});
+    raise_window(m, id);
+    engine.log({{"kind", "person"},
+                {"action", "cover"},
+                {"window", id},
+                {"pid", cover},
+                {"layer", layer.value_or(0)}});
     return Json{{"window", id}, {"pid", cover}};
 }
 
@@ -517,7 +545,7 @@ Result<Json> open_application(Engine& engine, const Json& request) {
         launched = true;
         engine.log({{"kind", "launch"}, {"pid", found}, {"bundle_id", m.app(found)->bundle_id}});
     }
-    engine.request_activation(found, {{"by", "open"}});
+    if (engine.request_activation(found, {{"by", "open"}}) && !launched) engine.reopen(found);
     return Json{{"pid", found}, {"launched", launched}};
 }
 
@@ -565,6 +593,9 @@ constexpr ControlVerb kControlVerbs[] = {
     {"front", bring_to_front},
     {"front_after", plan_front_switch},
     {"cover", cover},
+    {"key", person_key},
+    {"drag", person_drag},
+    {"scroll", person_scroll},
     // the person's applications and windows
     {"hang", hang},
     {"hide", hide_app},
@@ -580,6 +611,7 @@ constexpr ControlVerb kControlVerbs[] = {
     {"fault", set_faults},
     {"pasteboard", pasteboard},
     {"calls", call_counts},
+    {"check", check_goals},
     // the stand-in tools
     {"launch", open_application},
     {"open.url", open_url},

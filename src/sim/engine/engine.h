@@ -76,6 +76,10 @@ class Engine {
     // its "by": "appkit", "accessibility" or "open"). The application's activation model
     // decides: refused (false), at once, or after its activation delay.
     bool request_activation(pid_t pid, Json entry);
+    // An application brought forward by `open` or the person's Dock click, with no window
+    // open, makes one again (a Mac application's reopen): the first window of its scene
+    // description, with a new number. Minimised windows only count as none when all are.
+    void reopen(pid_t pid);
     // Lands the activations whose delay has passed; runs before every request.
     void settle_activations();
 

@@ -484,6 +484,21 @@ Ink paint_self(Context& context, const Element& e, const RectF& f, const Ink& in
     return inner;
 }
 
+// A scroll area's document view (a web area, list or table right inside it) reaches at least
+// over the whole area: its frame moves with the content, but what scrolls into view beyond
+// that frame is still its content and is drawn on its background.
+RectF painted_frame(const Model& model, const Element& e) {
+    const RectF f = to_rect(*e.frame);
+    const Element* parent = model.element(e.parent);
+    if (!parent || !parent->frame || parent->role() != "AXScrollArea" || !clips_children(e.role()))
+        return f;
+    const RectF area = to_rect(*parent->frame);
+    const double left = std::min(f.x, area.x), top = std::min(f.y, area.y);
+    const double right = std::max(f.x + f.width, area.x + area.width);
+    const double bottom = std::max(f.y + f.height, area.y + area.height);
+    return {left, top, right - left, bottom - top};
+}
+
 void paint(Context& context, ElementId id, const Ink& ink, int depth) {
     if (depth > kMaxDepth) return;
     const Element* e = context.model.element(id);
@@ -492,7 +507,7 @@ void paint(Context& context, ElementId id, const Ink& ink, int depth) {
     const RectF saved = context.canvas.clip();
     bool clipped = false;
     if (e->frame && e->frame->width > 0 && e->frame->height > 0) {
-        const RectF f = to_rect(*e->frame);
+        const RectF f = painted_frame(context.model, *e);
         const bool visible = intersect(f, saved).has_value();
         if (visible) inner = paint_self(context, *e, f, ink);
         if (id == context.focused && visible) focus_ring(context.canvas, f);

@@ -1,0 +1,585 @@
+// The connection to the accessibility bus, batched calls and reply readers.
+#include "platform/freedesktop/atspi_bus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace platform::linux_desktop {
+
+namespace ffi = computer::ffi;
+
+namespace {
+
+struct ErrorGuard {
+    DBusError error;
+    ErrorGuard() { dbus_error_init(&error); }
+    ~ErrorGuard() { dbus_error_free(&error); }
+};
+
+// The session bus, when its address is known. Without DBUS_SESSION_BUS_ADDRESS libdbus
+// would launch a session bus of its own (X11 autolaunch) that outlives the helper and
+// inherits the signal mask of the calling thread: none is launched, and accessibility is
+// unavailable (see `kNoSessionBusMessage`).
+DBusConnection* open_session_bus(DBusError* error) {
+    if (!session_bus_address_known()) return nullptr;
+    return dbus_bus_get_private(DBUS_BUS_SESSION, error);
+}
+
+// The address the session bus's accessibility service gives; empty without one.
+std::string address_from_session_bus() {
+    ErrorGuard e;
+    DBusConnection* session = open_session_bus(&e.error);
+    if (!session) return {};
+    std::string address;
+    Message call(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                              "GetAddress"));
+    if (call) {
+        Message reply(
+            dbus_connection_send_with_reply_and_block(session, call.get(), 2000, &e.error));
+        if (reply) address = read_string(reply.get()).value_or("");
+    }
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    return address;
+}
+
+DBusConnection* open_accessibility_bus() {
+    dbus_threads_init_default();
+    std::string address;
+    if (const char* given = std::getenv("AT_SPI_BUS_ADDRESS"); given && *given) address = given;
+    if (address.empty()) address = address_from_session_bus();
+    if (address.empty()) return nullptr;
+    ErrorGuard e;
+    DBusConnection* bus = dbus_connection_open_private(address.c_str(), &e.error);
+    if (!bus) return nullptr;
+    if (!dbus_bus_register(bus, &e.error)) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        return nullptr;
+    }
+    // The helper lives on when an application or the bus goes away.
+    dbus_connection_set_exit_on_disconnect(bus, false);
+    return bus;
+}
+
+bool first_argument(DBusMessage* reply, DBusMessageIter& it) {
+    return reply && dbus_message_iter_init(reply, &it);
+}
+
+// Steps into a variant when the iterator stands on one.
+DBusMessageIter unwrap_variant(DBusMessageIter it) {
+    while (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+        DBusMessageIter inner;
+        dbus_message_iter_recurse(&it, &inner);
+        it = inner;
+    }
+    return it;
+}
+
+std::optional<std::string> string_at(DBusMessageIter it) {
+    it = unwrap_variant(it);
+    int type = dbus_message_iter_get_arg_type(&it);
+    if (type != DBUS_TYPE_STRING && type != DBUS_TYPE_OBJECT_PATH) return std::nullopt;
+    const char* text = nullptr;
+    dbus_message_iter_get_basic(&it, &text);
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+std::optional<double> number_at(DBusMessageIter it) {
+    it = unwrap_variant(it);
+    DBusBasicValue value{};
+    switch (dbus_message_iter_get_arg_type(&it)) {
+        case DBUS_TYPE_DOUBLE:
+            dbus_message_iter_get_basic(&it, &value);
+            return value.dbl;
+        case DBUS_TYPE_INT32:
+            dbus_message_iter_get_basic(&it, &value);
+            return value.i32;
+        case DBUS_TYPE_UINT32:
+            dbus_message_iter_get_basic(&it, &value);
+            return value.u32;
+        case DBUS_TYPE_INT64:
+            dbus_message_iter_get_basic(&it, &value);
+            return static_cast<double>(value.i64);
+        case DBUS_TYPE_UINT64:
+            dbus_message_iter_get_basic(&it, &value);
+            return static_cast<double>(value.u64);
+        default:
+            return std::nullopt;
+    }
+}
+
+// An (so) structure.
+std::optional<ObjectRef> object_at(DBusMessageIter it) {
+    it = unwrap_variant(it);
+    if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_STRUCT) return std::nullopt;
+    DBusMessageIter field;
+    dbus_message_iter_recurse(&it, &field);
+    auto bus = string_at(field);
+    if (!bus || !dbus_message_iter_next(&field)) return std::nullopt;
+    auto path = string_at(field);
+    if (!path) return std::nullopt;
+    return ObjectRef{std::move(*bus), std::move(*path)};
+}
+
+template <typename Read>
+void each_item(DBusMessage* reply, Read read) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
+        return;
+    DBusMessageIter item;
+    dbus_message_iter_recurse(&it, &item);
+    while (dbus_message_iter_get_arg_type(&item) != DBUS_TYPE_INVALID) {
+        read(item);
+        dbus_message_iter_next(&item);
+    }
+}
+
+// Direct connections to applications, by bus name; null where an application offers none.
+struct DirectConnections {
+    std::mutex mutex;
+    std::map<std::string, DBusConnection*> by_name;
+};
+
+DirectConnections& direct_connections() {
+    static DirectConnections* d = new DirectConnections;
+    return *d;
+}
+
+bool is_application_name(const char* name) {
+    return name && name[0] == ':';
+}
+
+DBusConnection* open_direct(const std::string& name) {
+    DBusConnection* bus = accessibility_bus();
+    Message call =
+        method_call({name, kRootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress");
+    ErrorGuard e;
+    Message reply(dbus_connection_send_with_reply_and_block(bus, call.get(), 1000, &e.error));
+    std::string address = reply ? read_string(reply.get()).value_or("") : "";
+    if (address.empty()) return nullptr;
+    DBusConnection* direct = dbus_connection_open_private(address.c_str(), &e.error);
+    if (direct) dbus_connection_set_exit_on_disconnect(direct, false);
+    return direct;
+}
+
+// The application's own connection for calls to `name`, when it offers one: a call on it
+// skips the bus daemon's relaying, which is half of every call's cost. Null: use the bus.
+DBusConnection* direct_connection(const char* name) {
+    if (!is_application_name(name)) return nullptr;
+    DirectConnections& d = direct_connections();
+    std::lock_guard lock(d.mutex);
+    auto it = d.by_name.find(name);
+    if (it != d.by_name.end() && it->second && !dbus_connection_get_is_connected(it->second)) {
+        // The application has gone; its calls go to the bus, which says so.
+        dbus_connection_unref(it->second);
+        it->second = nullptr;
+        return nullptr;
+    }
+    if (it != d.by_name.end()) return it->second;
+    DBusConnection* direct = open_direct(name);
+    d.by_name[name] = direct;
+    return direct;
+}
+
+// Applications whose call timed out, by bus name, each with a ping that stays outstanding
+// until the application answers again. Until it does, calls to it fail at once as a timeout:
+// a stopped or busy application costs one timeout, not one per call.
+struct HungApplications {
+    struct Hung {
+        DBusPendingCall* ping = nullptr;
+        std::chrono::steady_clock::time_point looked;  // when it was last waited for
+    };
+    std::mutex mutex;
+    std::map<std::string, Hung> by_name;
+};
+
+HungApplications& hung_applications() {
+    static HungApplications* h = new HungApplications;
+    return *h;
+}
+
+// How long a hung application's ping is waited for, at most once in every `kLookAgain`: an
+// application that has just come back is seen at once, one that has not costs little.
+constexpr auto kPingWait = std::chrono::milliseconds(50);
+constexpr auto kLookAgain = std::chrono::seconds(1);
+
+bool is_timeout(std::string_view error_name) {
+    return error_name == DBUS_ERROR_NO_REPLY || error_name == DBUS_ERROR_TIMEOUT ||
+           error_name == DBUS_ERROR_TIMED_OUT;
+}
+
+void mark_hung(const std::string& name, DBusConnection* via) {
+    if (name.empty() || !via) return;
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    if (h.by_name.contains(name)) return;
+    Message ping(dbus_message_new_method_call(name.c_str(), "/", DBUS_INTERFACE_PEER, "Ping"));
+    if (via != accessibility_bus()) dbus_message_set_destination(ping.get(), nullptr);
+    DBusPendingCall* pending = nullptr;
+    if (!ping ||
+        !dbus_connection_send_with_reply(via, ping.get(), &pending, DBUS_TIMEOUT_INFINITE) ||
+        !pending)
+        return;
+    // Not looked at yet: the first call after the timeout waits a moment for the ping.
+    h.by_name[name] = {pending, {}};
+}
+
+bool still_marked(const std::string& name) {
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    return h.by_name.contains(name);
+}
+
+// Reads what arrives on `via` until the ping is answered or `wait` has passed.
+void read_for_ping(DBusConnection* via, DBusPendingCall* ping, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (!dbus_connection_read_write(via, static_cast<int>(std::max<long>(left.count(), 0))))
+            return;
+        while (dbus_connection_dispatch(via) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        if (dbus_pending_call_get_completed(ping) || left.count() <= 0) return;
+    }
+}
+
+// Whether `name` let a call time out and has not answered its ping since (nor left).
+bool still_hung(const std::string& name, DBusConnection* via) {
+    HungApplications& h = hung_applications();
+    std::lock_guard lock(h.mutex);
+    auto it = h.by_name.find(name);
+    if (it == h.by_name.end()) return false;
+    HungApplications::Hung& hung = it->second;
+    if (!dbus_pending_call_get_completed(hung.ping)) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool look = now - hung.looked >= kLookAgain;
+        if (look) hung.looked = now;
+        read_for_ping(via, hung.ping, look ? kPingWait : std::chrono::milliseconds(0));
+    }
+    if (!dbus_pending_call_get_completed(hung.ping)) return true;
+    dbus_pending_call_unref(hung.ping);
+    h.by_name.erase(it);
+    return false;
+}
+
+}  // namespace
+
+DBusConnection* accessibility_bus() {
+    static DBusConnection* bus = open_accessibility_bus();
+    return bus;
+}
+
+bool session_bus_address_known() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && *address;
+}
+
+bool toolkit_accessibility_enabled(bool enable) {
+    ErrorGuard e;
+    DBusConnection* session = open_session_bus(&e.error);
+    if (!session) return false;
+    const char* iface = "org.a11y.Status";
+    const char* property = "IsEnabled";
+    if (enable) {
+        Message set(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                 DBUS_INTERFACE_PROPERTIES, "Set"));
+        DBusMessageIter it, variant;
+        dbus_message_iter_init_append(set.get(), &it);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &iface);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &property);
+        dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "b", &variant);
+        dbus_bool_t yes = true;
+        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &yes);
+        dbus_message_iter_close_container(&it, &variant);
+        Message(dbus_connection_send_with_reply_and_block(session, set.get(), 2000, &e.error));
+        dbus_error_free(&e.error);
+        dbus_error_init(&e.error);
+    }
+    Message get(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                             DBUS_INTERFACE_PROPERTIES, "Get"));
+    dbus_message_append_args(get.get(), DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &property,
+                             DBUS_TYPE_INVALID);
+    Message reply(dbus_connection_send_with_reply_and_block(session, get.get(), 2000, &e.error));
+    bool enabled = reply && read_bool(reply.get()).value_or(false);
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    return enabled;
+}
+
+namespace {
+
+thread_local std::uint64_t timeouts_met = 0;
+
+Reply timed_out(const std::string& name, DBusConnection* via) {
+    ++timeouts_met;
+    mark_hung(name, via);
+    return std::unexpected(ffi::kAxErrorCannotComplete);
+}
+
+// What one awaited reply means; a timeout marks its application as hung.
+Reply reply_of(Message reply, const std::string& name, DBusConnection* via) {
+    if (!reply) return timed_out(name, via);
+    if (dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_ERROR) return reply;
+    const char* error = dbus_message_get_error_name(reply.get());
+    std::string_view error_name = error ? error : "";
+    if (is_timeout(error_name)) return timed_out(name, via);
+    return std::unexpected(code_of_dbus_error(error_name));
+}
+
+// Waits for one reply of a batch. Each wait is counted from its own start, so once one call
+// to an application timed out, its other calls in the batch are given up without waiting.
+Reply await_reply(DBusPendingCall* pending, const std::string& name, DBusConnection* via,
+                  std::set<std::string>& timed_out_now) {
+    if (timed_out_now.contains(name) && !dbus_pending_call_get_completed(pending)) {
+        dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+        return timed_out(name, via);
+    }
+    dbus_pending_call_block(pending);
+    Message message(dbus_pending_call_steal_reply(pending));
+    dbus_pending_call_unref(pending);
+    Reply reply = reply_of(std::move(message), name, via);
+    if (!reply && reply.error() == ffi::kAxErrorCannotComplete && still_marked(name))
+        timed_out_now.insert(name);
+    return reply;
+}
+
+}  // namespace
+
+Message method_call(const ObjectRef& object, const char* interface, const char* method) {
+    return Message(
+        dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method));
+}
+
+AxCode code_of_dbus_error(std::string_view name) {
+    // An application that does not answer in time, or that went away mid-call.
+    if (name == DBUS_ERROR_NO_REPLY || name == DBUS_ERROR_TIMEOUT || name == DBUS_ERROR_TIMED_OUT ||
+        name == DBUS_ERROR_DISCONNECTED)
+        return ffi::kAxErrorCannotComplete;
+    // The application has left the bus, or the object is gone from it.
+    if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER ||
+        name == "org.freedesktop.DBus.Error.UnknownObject")
+        return ffi::kAxErrorInvalidElement;
+    // The object does not have that interface or method: it lacks the attribute.
+    if (name == DBUS_ERROR_UNKNOWN_METHOD ||
+        name == "org.freedesktop.DBus.Error.UnknownInterface" ||
+        name == "org.freedesktop.DBus.Error.UnknownProperty" || name == DBUS_ERROR_NOT_SUPPORTED)
+        return ffi::kAxErrorAttributeUnsupported;
+    if (name == DBUS_ERROR_ACCESS_DENIED || name == DBUS_ERROR_AUTH_FAILED)
+        return ffi::kAxErrorApiDisabled;
+    if (name == DBUS_ERROR_INVALID_ARGS) return ffi::kAxErrorIllegalArgument;
+    return ffi::kAxErrorFailure;
+}
+
+std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
+    std::vector<Reply> replies;
+    replies.reserve(calls.size());
+    DBusConnection* bus = accessibility_bus();
+    std::vector<DBusPendingCall*> pending(calls.size(), nullptr);
+    std::vector<std::string> names(calls.size());
+    std::vector<DBusConnection*> vias(calls.size(), bus);
+    std::vector<bool> hung(calls.size(), false);
+    std::set<std::string> timed_out_now;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!bus || !calls[i]) continue;
+        const char* name = dbus_message_get_destination(calls[i].get());
+        names[i] = name ? name : "";
+        DBusConnection* to = direct_connection(name);
+        if (to) {
+            dbus_message_set_destination(calls[i].get(), nullptr);
+            vias[i] = to;
+        }
+        hung[i] = still_hung(names[i], vias[i]);
+        if (!hung[i])
+            dbus_connection_send_with_reply(vias[i], calls[i].get(), &pending[i], timeout_ms);
+    }
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (hung[i]) {
+            ++timeouts_met;
+            replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
+            continue;
+        }
+        if (!pending[i]) {
+            replies.push_back(
+                std::unexpected(bus ? ffi::kAxErrorFailure : ffi::kAxErrorApiDisabled));
+            continue;
+        }
+        replies.push_back(await_reply(pending[i], names[i], vias[i], timed_out_now));
+    }
+    return replies;
+}
+
+std::uint64_t timeouts_on_this_thread() {
+    return timeouts_met;
+}
+
+Reply call_one(Message call, int timeout_ms) {
+    std::vector<Message> calls;
+    calls.push_back(std::move(call));
+    return std::move(call_all(std::move(calls), timeout_ms).front());
+}
+
+void append_string(DBusMessage* message, const char* text) {
+    dbus_message_append_args(message, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+}
+
+void append_u32(DBusMessage* message, std::uint32_t value) {
+    dbus_uint32_t v = value;
+    dbus_message_append_args(message, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID);
+}
+
+void append_i32(DBusMessage* message, std::int32_t value) {
+    dbus_int32_t v = value;
+    dbus_message_append_args(message, DBUS_TYPE_INT32, &v, DBUS_TYPE_INVALID);
+}
+
+void append_property_double(DBusMessage* message, const char* interface, const char* name,
+                            double value) {
+    DBusMessageIter it, variant;
+    dbus_message_iter_init_append(message, &it);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &interface);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &name);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "d", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_DOUBLE, &value);
+    dbus_message_iter_close_container(&it, &variant);
+}
+
+std::optional<std::string> read_string(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    return string_at(it);
+}
+
+std::optional<std::uint32_t> read_u32(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    auto n = number_at(it);
+    if (!n) return std::nullopt;
+    return static_cast<std::uint32_t>(*n);
+}
+
+std::optional<std::int32_t> read_i32(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    auto n = number_at(it);
+    if (!n) return std::nullopt;
+    return static_cast<std::int32_t>(*n);
+}
+
+std::optional<bool> read_bool(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    it = unwrap_variant(it);
+    if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_BOOLEAN) return std::nullopt;
+    dbus_bool_t value = false;
+    dbus_message_iter_get_basic(&it, &value);
+    return value != 0;
+}
+
+std::optional<ObjectRef> read_object(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    return object_at(it);
+}
+
+std::vector<ObjectRef> read_objects(DBusMessage* reply) {
+    std::vector<ObjectRef> out;
+    each_item(reply, [&](DBusMessageIter item) {
+        if (auto object = object_at(item)) out.push_back(std::move(*object));
+    });
+    return out;
+}
+
+std::vector<std::uint32_t> read_u32_array(DBusMessage* reply) {
+    std::vector<std::uint32_t> out;
+    each_item(reply, [&](DBusMessageIter item) {
+        if (auto n = number_at(item)) out.push_back(static_cast<std::uint32_t>(*n));
+    });
+    return out;
+}
+
+std::vector<std::string> read_string_array(DBusMessage* reply) {
+    std::vector<std::string> out;
+    each_item(reply, [&](DBusMessageIter item) {
+        if (auto text = string_at(item)) out.push_back(std::move(*text));
+    });
+    return out;
+}
+
+std::map<std::string, std::string> read_string_map(DBusMessage* reply) {
+    std::map<std::string, std::string> out;
+    each_item(reply, [&](DBusMessageIter entry) {
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_DICT_ENTRY) return;
+        DBusMessageIter field;
+        dbus_message_iter_recurse(&entry, &field);
+        auto key = string_at(field);
+        if (!key || !dbus_message_iter_next(&field)) return;
+        if (auto value = string_at(field)) out[*key] = std::move(*value);
+    });
+    return out;
+}
+
+std::optional<std::array<std::int32_t, 4>> read_i32_quad(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_STRUCT)
+        return std::nullopt;
+    DBusMessageIter field;
+    dbus_message_iter_recurse(&it, &field);
+    std::array<std::int32_t, 4> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto n = number_at(field);
+        if (!n) return std::nullopt;
+        out[i] = static_cast<std::int32_t>(*n);
+        if (i + 1 < out.size() && !dbus_message_iter_next(&field)) return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::array<std::int32_t, 2>> read_i32_pair(DBusMessage* reply) {
+    DBusMessageIter it;
+    if (!first_argument(reply, it)) return std::nullopt;
+    auto start = number_at(it);
+    if (!start || !dbus_message_iter_next(&it)) return std::nullopt;
+    auto end = number_at(it);
+    if (!end) return std::nullopt;
+    return std::array<std::int32_t, 2>{static_cast<std::int32_t>(*start),
+                                       static_cast<std::int32_t>(*end)};
+}
+
+std::vector<std::string> read_action_names(DBusMessage* reply) {
+    std::vector<std::string> out;
+    each_item(reply, [&](DBusMessageIter action) {
+        if (dbus_message_iter_get_arg_type(&action) != DBUS_TYPE_STRUCT) return;
+        DBusMessageIter field;
+        dbus_message_iter_recurse(&action, &field);
+        out.push_back(string_at(field).value_or(""));
+    });
+    return out;
+}
+
+std::map<std::string, Property> read_properties(DBusMessage* reply) {
+    std::map<std::string, Property> out;
+    each_item(reply, [&](DBusMessageIter entry) {
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_DICT_ENTRY) return;
+        DBusMessageIter field;
+        dbus_message_iter_recurse(&entry, &field);
+        auto key = string_at(field);
+        if (!key || !dbus_message_iter_next(&field)) return;
+        Property& p = out[*key];
+        p.text = string_at(field);
+        p.number = number_at(field);
+        p.object = object_at(field);
+    });
+    return out;
+}
+
+}  // namespace platform::linux_desktop

@@ -1,0 +1,572 @@
+#include "platform/freedesktop/atspi_object.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "common/utf8.h"
+#include "platform/freedesktop/atspi_key_binding.h"
+#include "platform/freedesktop/bus_element.h"
+#include "platform/freedesktop/window_system.h"
+
+namespace platform::linux_desktop {
+
+using namespace platform::portable;
+
+namespace ffi = computer::ffi;
+
+namespace {
+
+Message get_all(const ObjectRef& object, const char* interface) {
+    Message call = method_call(object, DBUS_INTERFACE_PROPERTIES, "GetAll");
+    append_string(call.get(), interface);
+    return call;
+}
+
+Message get_property(const ObjectRef& object, const char* interface, const char* name) {
+    Message call = method_call(object, DBUS_INTERFACE_PROPERTIES, "Get");
+    append_string(call.get(), interface);
+    append_string(call.get(), name);
+    return call;
+}
+
+// Which reply answers which part.
+enum class Slot {
+    children,
+    extents,
+    text,
+    value,
+    attributes,
+    actions,
+    selection,
+    caret,
+    key_binding
+};
+
+void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& calls,
+               std::vector<Slot>& slots) {
+    auto add = [&](Slot slot, Message call) {
+        calls.push_back(std::move(call));
+        slots.push_back(slot);
+    };
+    if (parts & kPartChildren)
+        add(Slot::children, method_call(object, kAccessibleInterface, "GetChildren"));
+    if (parts & kPartExtents) {
+        Message call = method_call(object, kComponentInterface, "GetExtents");
+        append_u32(call.get(), 0);  // screen coordinates
+        add(Slot::extents, std::move(call));
+    }
+    if (parts & kPartText) {
+        Message call = method_call(object, kTextInterface, "GetText");
+        append_i32(call.get(), 0);
+        append_i32(call.get(), -1);  // to the end
+        add(Slot::text, std::move(call));
+    }
+    if (parts & kPartValue) add(Slot::value, get_all(object, kValueInterface));
+    if (parts & kPartAttributes)
+        add(Slot::attributes, method_call(object, kAccessibleInterface, "GetAttributes"));
+    if (parts & kPartActions)
+        add(Slot::actions, method_call(object, kActionInterface, "GetActions"));
+    if (parts & kPartKeyBinding) {
+        Message call = method_call(object, kActionInterface, "GetKeyBinding");
+        append_i32(call.get(), 0);
+        add(Slot::key_binding, std::move(call));
+    }
+    if ((parts & kPartSelection) == kPartSelection) {
+        Message call = method_call(object, kTextInterface, "GetSelection");
+        append_i32(call.get(), 0);
+        add(Slot::selection, std::move(call));
+        add(Slot::caret, get_property(object, kTextInterface, "CaretOffset"));
+    }
+}
+
+void take_part(ObjectFacts& facts, Slot slot, DBusMessage* reply) {
+    switch (slot) {
+        case Slot::children:
+            facts.children = read_objects(reply);
+            break;
+        case Slot::extents:
+            facts.extents = read_i32_quad(reply);
+            if (facts.extents) {
+                const computer::ffi::Point origin = frame_origin(facts.pid);
+                (*facts.extents)[0] += static_cast<std::int32_t>(origin.x);
+                (*facts.extents)[1] += static_cast<std::int32_t>(origin.y);
+            }
+            break;
+        case Slot::text:
+            facts.text = read_string(reply);
+            break;
+        case Slot::value:
+            facts.value = read_properties(reply);
+            break;
+        case Slot::attributes:
+            facts.attributes = read_string_map(reply);
+            break;
+        case Slot::actions:
+            facts.actions = read_action_names(reply);
+            break;
+        case Slot::selection:
+            facts.selection = read_i32_pair(reply);
+            break;
+        case Slot::caret:
+            facts.caret = read_i32(reply);
+            break;
+        case Slot::key_binding:
+            facts.key_binding = read_string(reply);
+            break;
+    }
+}
+
+std::optional<double> number_value(const ObjectFacts& facts) {
+    auto it = facts.value.find("CurrentValue");
+    if (it == facts.value.end()) return std::nullopt;
+    return it->second.number;
+}
+
+bool is_window_role(std::string_view role) {
+    return role == "AXWindow";
+}
+
+AxResult<Cf> text_or_no_value(const std::optional<std::string>& text) {
+    if (!text) return std::unexpected(ffi::kAxErrorNoValue);
+    return ffi::make_cf_string(*text);
+}
+
+AxResult<Cf> value_of(const ObjectFacts& facts, const AxRole& role) {
+    if (is_text_role(role.role)) {
+        if (facts.text) return ffi::make_cf_string(*facts.text);
+        return std::unexpected(ffi::kAxErrorNoValue);
+    }
+    if (is_static_text_role(role.role)) {
+        std::optional<std::string> name = facts.name();
+        if ((!name || name->empty()) && facts.text) name = facts.text;
+        return text_or_no_value(name);
+    }
+    if (role.role == "AXPopUpButton")
+        return text_or_no_value(facts.chosen_option ? facts.chosen_option : facts.name());
+    if (is_checked_role(role.role) || role.subrole == "AXTabButton") {
+        bool on = facts.states.has(AtspiState::checked) || facts.states.has(AtspiState::pressed) ||
+                  (role.subrole == "AXTabButton" && facts.states.has(AtspiState::selected));
+        return ffi::make_cf_integer(on ? 1 : 0);
+    }
+    if (auto number = number_value(facts)) return ffi::make_cf_double(*number);
+    return std::unexpected(ffi::kAxErrorNoValue);
+}
+
+// Text fields and static text carry their text as the value; their accessible name is the
+// label beside them, which reads as the description.
+bool name_is_description(const AxRole& role) {
+    return is_text_role(role.role) || is_static_text_role(role.role) ||
+           role.role == "AXPopUpButton";
+}
+
+AxResult<Cf> children_of(const ObjectFacts& facts, const AxRole& role) {
+    std::vector<Cf> items;
+    // What is not showing (another page of a stack, a closed menu) is not on screen, as a
+    // Mac's tree leaves it out.
+    bool shown = facts.states.has(AtspiState::showing) || role.role == "AXApplication";
+    if (shown) {
+        items.reserve(facts.children.size());
+        for (const ObjectRef& child : facts.children)
+            items.push_back(make_element(facts.pid, child));
+    }
+    return ffi::make_cf_array(std::move(items));
+}
+
+AxResult<Cf> selected_range(const ObjectFacts& facts) {
+    if (!facts.text) return std::unexpected(ffi::kAxErrorNoValue);
+    std::int64_t start = facts.caret.value_or(0);
+    std::int64_t end = start;
+    if (facts.selection && (*facts.selection)[1] > (*facts.selection)[0]) {
+        start = (*facts.selection)[0];
+        end = (*facts.selection)[1];
+    }
+    std::int64_t from = utf16_offset(*facts.text, start);
+    std::int64_t to = utf16_offset(*facts.text, end);
+    return ffi::make_ax_range({from, to - from});
+}
+
+AxResult<Cf> selected_text(const ObjectFacts& facts) {
+    if (!facts.text) return std::unexpected(ffi::kAxErrorNoValue);
+    if (!facts.selection || (*facts.selection)[1] <= (*facts.selection)[0])
+        return ffi::make_cf_string("");
+    std::string out;
+    std::int64_t index = 0;
+    std::size_t at = 0;
+    const std::string& text = *facts.text;
+    while (at < text.size()) {
+        const std::size_t from = at;
+        (void)common::next_scalar(text, at);
+        if (index >= (*facts.selection)[0] && index < (*facts.selection)[1])
+            out.append(text, from, at - from);
+        ++index;
+    }
+    return ffi::make_cf_string(out);
+}
+
+AxResult<Cf> basic_attribute(const ObjectFacts& facts, const AxRole& role, std::string_view name) {
+    auto boolean = [](bool b) { return AxResult<Cf>(ffi::make_cf_bool(b)); };
+    if (name == "AXRole") return ffi::make_cf_string(role.role);
+    if (name == "AXSubrole") {
+        if (!role.subrole) return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_string(*role.subrole);
+    }
+    if (name == "AXRoleDescription") return ffi::make_cf_string(facts.role_name);
+    if (name == "AXEnabled")
+        return boolean(facts.states.has(AtspiState::enabled) ||
+                       facts.states.has(AtspiState::sensitive));
+    if (name == "AXFocused") return boolean(facts.states.has(AtspiState::focused));
+    if (name == "AXSelected") return boolean(facts.states.has(AtspiState::selected));
+    if (name == "AXMain")
+        return boolean(is_window_role(role.role) && facts.states.has(AtspiState::active));
+    if (name == "AXTitle") {
+        if (name_is_description(role)) return std::unexpected(ffi::kAxErrorNoValue);
+        return text_or_no_value(facts.name());
+    }
+    if (name == "AXDescription") {
+        auto it = facts.properties.find("Description");
+        std::optional<std::string> text =
+            it == facts.properties.end() ? std::nullopt : it->second.text;
+        if ((!text || text->empty()) && name_is_description(role) &&
+            !is_static_text_role(role.role) && role.role != "AXPopUpButton")
+            text = facts.name();
+        // A popup button showing its option is labelled by its name.
+        if ((!text || text->empty()) && role.role == "AXPopUpButton" && facts.chosen_option &&
+            facts.name() != facts.chosen_option)
+            text = facts.name();
+        return text_or_no_value(text);
+    }
+    if (name == "AXIdentifier") {
+        auto it = facts.properties.find("AccessibleId");
+        return text_or_no_value(it == facts.properties.end() ? std::nullopt : it->second.text);
+    }
+    if (name == "AXParent") {
+        auto it = facts.properties.find("Parent");
+        if (it == facts.properties.end() || !it->second.object ||
+            it->second.object->path == kNullPath)
+            return std::unexpected(ffi::kAxErrorNoValue);
+        return make_element(facts.pid, *it->second.object);
+    }
+    return std::unexpected(ffi::kAxErrorAttributeUnsupported);
+}
+
+constexpr unsigned kAccessibleParts = kPartChildren;
+
+// What an object is, which does not change while it lives: its role and its interfaces.
+struct ObjectKind {
+    std::string role_name;
+    std::vector<std::string> interfaces;
+};
+
+struct KindCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, ObjectKind> kinds;
+};
+
+KindCache& kind_cache() {
+    static KindCache* cache = new KindCache;
+    return *cache;
+}
+
+std::string cache_key(const ObjectRef& object) {
+    return object.bus + '\n' + object.path;
+}
+
+std::optional<ObjectKind> cached_kind(const ObjectRef& object) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.kinds.find(cache_key(object));
+    if (it == cache.kinds.end()) return std::nullopt;
+    return it->second;
+}
+
+void remember_kind(const ObjectRef& object, ObjectKind kind) {
+    KindCache& cache = kind_cache();
+    std::lock_guard lock(cache.mutex);
+    cache.kinds[cache_key(object)] = std::move(kind);
+}
+
+bool has(const std::vector<std::string>& interfaces, std::string_view name) {
+    return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();
+}
+
+unsigned parts_it_has(unsigned parts, const std::vector<std::string>& interfaces) {
+    unsigned out = parts & kAccessibleParts;
+    if (has(interfaces, kComponentInterface)) out |= parts & kPartExtents;
+    if (has(interfaces, kTextInterface)) out |= parts & kPartSelection;
+    if (has(interfaces, kValueInterface)) out |= parts & kPartValue;
+    if (has(interfaces, kActionInterface)) out |= parts & (kPartActions | kPartKeyBinding);
+    // The one attribute read is a text field's placeholder.
+    if (has(interfaces, kEditableTextInterface)) out |= parts & kPartAttributes;
+    return out;
+}
+
+// The parts of a first read that waited for the object's interfaces.
+void read_interface_parts(ObjectFacts& facts, unsigned parts, int timeout_ms) {
+    unsigned rest = parts_it_has(parts, facts.interfaces) & ~kAccessibleParts;
+    if (rest == 0) return;
+    std::vector<Message> calls;
+    std::vector<Slot> slots;
+    add_parts(facts.object, rest, calls, slots);
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (replies[i]) take_part(facts, slots[i], replies[i]->get());
+    }
+}
+
+// The actions' own names in place of the names shown to the person (which the toolkit
+// translates): "click", not "Click" or "Klicken".
+void use_own_action_names(ObjectFacts& facts, int timeout_ms) {
+    std::vector<Message> calls;
+    for (std::size_t i = 0; i < facts.actions.size(); ++i) {
+        Message call = method_call(facts.object, kActionInterface, "GetName");
+        append_i32(call.get(), static_cast<std::int32_t>(i));
+        calls.push_back(std::move(call));
+    }
+    std::vector<Reply> names = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i]) facts.actions[i] = read_string(names[i]->get()).value_or(facts.actions[i]);
+    }
+}
+
+// Learns the kinds of children not yet known, all in one batch, so that reading each of
+// them is one round trip.
+void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
+    std::vector<const ObjectRef*> unknown;
+    std::vector<Message> calls;
+    for (const ObjectRef& child : children) {
+        if (cached_kind(child)) continue;
+        unknown.push_back(&child);
+        calls.push_back(method_call(child, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
+    }
+    if (calls.empty()) return;
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        Reply& role = replies[2 * i];
+        Reply& interfaces = replies[2 * i + 1];
+        if (!role || !interfaces) continue;
+        remember_kind(*unknown[i], {read_string(role->get()).value_or(""),
+                                    read_string_array(interfaces->get())});
+    }
+}
+
+// The selected child's name of the selection of `holder`.
+std::optional<std::string> selected_name(const ObjectRef& holder, int timeout_ms) {
+    Message call = method_call(holder, kSelectionInterface, "GetSelectedChild");
+    append_i32(call.get(), 0);
+    Reply chosen = call_one(std::move(call), timeout_ms);
+    if (!chosen) return std::nullopt;
+    std::optional<ObjectRef> option = read_object(chosen->get());
+    if (!option || option->path == kNullPath || option->bus.empty()) return std::nullopt;
+    Reply name = call_one(get_property(*option, kAccessibleInterface, "Name"), timeout_ms);
+    if (!name) return std::nullopt;
+    std::optional<std::string> text = read_string(name->get());
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+}
+
+// The option a popup button shows: the selected child of its own selection (GTK), else of
+// its popup list's (the list of a web page's <select>).
+std::optional<std::string> chosen_option(const ObjectFacts& facts, int timeout_ms) {
+    if (facts.has_interface(kSelectionInterface)) {
+        if (auto name = selected_name(facts.object, timeout_ms)) return name;
+    }
+    std::vector<ObjectRef> children = facts.children;
+    if (children.empty()) {
+        Reply listed =
+            call_one(method_call(facts.object, kAccessibleInterface, "GetChildren"), timeout_ms);
+        if (listed) children = read_objects(listed->get());
+    }
+    if (children.empty()) return std::nullopt;
+    return selected_name(children.front(), timeout_ms);
+}
+
+bool is_menu_item(const ObjectFacts& facts) {
+    return facts.role_name.ends_with("menu item");
+}
+
+AxResult<Cf> menu_item_attribute(const ObjectFacts& facts, std::string_view name) {
+    if (!is_menu_item(facts) || !facts.key_binding) return std::unexpected(ffi::kAxErrorNoValue);
+    std::optional<MenuShortcut> shortcut = menu_shortcut_of(*facts.key_binding);
+    if (!shortcut) return std::unexpected(ffi::kAxErrorNoValue);
+    if (name == "AXMenuItemCmdModifiers") return ffi::make_cf_integer(shortcut->modifiers);
+    if (name == "AXMenuItemCmdVirtualKey") {
+        if (!shortcut->virtual_key) return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_integer(*shortcut->virtual_key);
+    }
+    return text_or_no_value(shortcut->command_char);
+}
+
+// One object's calls within a batch.
+struct QueuedRead {
+    ObjectRef object;
+    std::optional<ObjectKind> kind;
+    std::size_t first = 0;       // its first call's place in the batch
+    std::size_t first_part = 0;  // the first of its parts' calls, counted from `first`
+    std::vector<Slot> slots;
+};
+
+QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Message>& calls) {
+    QueuedRead read{object, cached_kind(object), calls.size(), 0, {}};
+    if (object.bus.empty()) return read;
+    calls.push_back(get_all(object, kAccessibleInterface));
+    calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
+    if (!read.kind) {
+        calls.push_back(method_call(object, kAccessibleInterface, "GetRoleName"));
+        calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
+    }
+    read.first_part = calls.size() - read.first;
+    // Parts of the interfaces an object may lack are asked for only when it has them (the
+    // toolkit's bridge complains of calls to interfaces an object does not have).
+    add_parts(object,
+              read.kind ? parts_it_has(parts, read.kind->interfaces) : parts & kAccessibleParts,
+              calls, read.slots);
+    return read;
+}
+
+AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned parts,
+                                  std::vector<Reply>& replies, int timeout_ms) {
+    if (read.object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
+    auto reply = [&](std::size_t i) -> Reply& { return replies[read.first + i]; };
+    if (!reply(0)) return std::unexpected(reply(0).error());
+    ObjectFacts facts;
+    facts.object = read.object;
+    facts.pid = pid;
+    facts.properties = read_properties(reply(0)->get());
+    if (reply(1)) facts.states = StateSet(read_u32_array(reply(1)->get()));
+    if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
+    std::optional<ObjectKind> kind = read.kind;
+    if (!kind) {
+        kind =
+            ObjectKind{reply(2) ? read_string(reply(2)->get()).value_or("") : "",
+                       reply(3) ? read_string_array(reply(3)->get()) : std::vector<std::string>{}};
+        if (reply(2) && reply(3)) remember_kind(read.object, *kind);
+    }
+    facts.role_name = kind->role_name;
+    facts.interfaces = kind->interfaces;
+    for (std::size_t i = 0; i < read.slots.size(); ++i) {
+        if (Reply& r = reply(read.first_part + i)) take_part(facts, read.slots[i], r->get());
+    }
+    if (!read.kind) read_interface_parts(facts, parts, timeout_ms);
+    if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
+    if (parts & kPartChildren) learn_kinds(facts.children, timeout_ms);
+    if ((parts & kPartChosenOption) && facts.role_name == "combo box" &&
+        !facts.states.has(AtspiState::editable))
+        facts.chosen_option = chosen_option(facts, timeout_ms);
+    return facts;
+}
+
+}  // namespace
+
+bool ObjectFacts::has_interface(std::string_view name) const {
+    return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();
+}
+
+std::optional<std::string> ObjectFacts::name() const {
+    auto it = properties.find("Name");
+    if (it == properties.end() || !it->second.text || it->second.text->empty()) return std::nullopt;
+    return it->second.text;
+}
+
+AxRole ObjectFacts::ax_role() const {
+    AxRole role = ax_role_of(role_name, states);
+    if (role.role != "AXWindow") return role;
+    auto parent = properties.find("Parent");
+    if (parent == properties.end() || !parent->second.object) return role;
+    const std::string& path = parent->second.object->path;
+    if (path == kRootPath || path == kNullPath) return role;
+    return {"AXGroup", std::nullopt};
+}
+
+AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
+                                  int timeout_ms) {
+    return std::move(read_objects({object}, pid, parts, timeout_ms).front());
+}
+
+std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
+                                                unsigned parts, int timeout_ms) {
+    std::vector<Message> calls;
+    std::vector<QueuedRead> queued;
+    queued.reserve(objects.size());
+    for (const ObjectRef& object : objects) queued.push_back(queue_read(object, parts, calls));
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    std::vector<AxResult<ObjectFacts>> out;
+    out.reserve(objects.size());
+    for (const QueuedRead& read : queued)
+        out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
+    return out;
+}
+
+unsigned parts_for_attribute(std::string_view name) {
+    if (name == "AXChildren" || name == "AXWindows") return kPartChildren;
+    if (name == "AXPosition" || name == "AXSize" || name == "AXFrame") return kPartExtents;
+    if (name == "AXValue") return kPartText | kPartValue | kPartChosenOption;
+    if (name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdModifiers" ||
+        name == "AXMenuItemCmdVirtualKey")
+        return kPartKeyBinding;
+    if (name == "AXPlaceholderValue") return kPartAttributes;
+    if (name == "AXNumberOfCharacters") return kPartText;
+    if (name == "AXSelectedText" || name == "AXSelectedTextRange") return kPartSelection;
+    if (name == "AXMinValue" || name == "AXMaxValue") return kPartValue;
+    return 0;
+}
+
+AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name) {
+    const AxRole role = facts.ax_role();
+    if (name == "AXChildren") return children_of(facts, role);
+    if (name == "AXPosition" || name == "AXSize") {
+        if (!facts.extents) return std::unexpected(ffi::kAxErrorNoValue);
+        const auto& e = *facts.extents;
+        if (name == "AXPosition") return ffi::make_ax_point({double(e[0]), double(e[1])});
+        return ffi::make_ax_size({double(e[2]), double(e[3])});
+    }
+    if (name == "AXValue") return value_of(facts, role);
+    if (name == "AXPlaceholderValue") {
+        auto it = facts.attributes.find("placeholder-text");
+        if (it == facts.attributes.end()) return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_string(it->second);
+    }
+    if (name == "AXNumberOfCharacters") {
+        if (!facts.text) return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_integer(utf16_offset(*facts.text, INT64_MAX));
+    }
+    if (name == "AXMenuItemCmdChar" || name == "AXMenuItemCmdModifiers" ||
+        name == "AXMenuItemCmdVirtualKey")
+        return menu_item_attribute(facts, name);
+    if (name == "AXSelectedTextRange") return selected_range(facts);
+    if (name == "AXSelectedText") return selected_text(facts);
+    if (name == "AXMinValue" || name == "AXMaxValue") {
+        auto it = facts.value.find(name == "AXMinValue" ? "MinimumValue" : "MaximumValue");
+        if (it == facts.value.end() || !it->second.number)
+            return std::unexpected(ffi::kAxErrorNoValue);
+        return ffi::make_cf_double(*it->second.number);
+    }
+    return basic_attribute(facts, role, name);
+}
+
+Cf make_element(pid_t pid, const ObjectRef& object) {
+    return make_object<BusElement>(pid, object.bus, object.path);
+}
+
+std::int64_t utf16_offset(std::string_view text, std::int64_t characters) {
+    std::int64_t units = 0;
+    std::size_t at = 0;
+    for (std::int64_t i = 0; i < characters && at < text.size(); ++i) {
+        units += common::next_scalar(text, at) > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
+std::int64_t character_offset(std::string_view text, std::int64_t utf16_units) {
+    std::int64_t units = 0;
+    std::int64_t characters = 0;
+    std::size_t at = 0;
+    while (units < utf16_units && at < text.size()) {
+        units += common::next_scalar(text, at) > 0xFFFF ? 2 : 1;
+        ++characters;
+    }
+    return characters;
+}
+
+}  // namespace platform::linux_desktop

@@ -1,0 +1,99 @@
+// What one object on the accessibility bus says about itself, read in one batch of calls,
+// and the AX attributes that follows from it.
+//
+// Every read asks for the object's properties, role name, states and interfaces; the other
+// parts (children, extents, text, value, attributes, actions, selection, key binding, the
+// option a popup button shows) only when asked for. All of a read's calls are sent together, so one
+// read costs one round trip to the application. The first call's failure is the read's failure (the
+// object gone, the application not answering); a later part that fails is simply missing. The
+// option a popup button shows takes two more round trips, on combo boxes only: the selected child
+// of its selection (its own, else its popup list's) and that child's name. Private to the Linux
+// platforms.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "computer/ffi/accessibility.h"
+#include "platform/freedesktop/atspi_bus.h"
+#include "platform/freedesktop/atspi_roles.h"
+
+namespace platform::linux_desktop {
+
+using computer::ffi::AxResult;
+using computer::ffi::Cf;
+
+inline constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
+inline constexpr const char* kTextInterface = "org.a11y.atspi.Text";
+inline constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
+inline constexpr const char* kValueInterface = "org.a11y.atspi.Value";
+inline constexpr const char* kActionInterface = "org.a11y.atspi.Action";
+inline constexpr const char* kCollectionInterface = "org.a11y.atspi.Collection";
+inline constexpr const char* kSelectionInterface = "org.a11y.atspi.Selection";
+
+// Parts of a read beyond the basic facts.
+enum ObjectPart : unsigned {
+    kPartChildren = 1,
+    kPartExtents = 2,
+    kPartText = 4,
+    kPartValue = 8,
+    kPartAttributes = 16,
+    kPartActions = 32,
+    kPartSelection = 64 | 4,  // the selection is measured on the text
+    kPartChosenOption = 128,  // the option a popup button shows (see `chosen_option`)
+    kPartKeyBinding = 256,
+};
+
+struct ObjectFacts {
+    ObjectRef object;
+    pid_t pid = 0;
+    std::string role_name;
+    StateSet states;
+    std::vector<std::string> interfaces;
+    std::map<std::string, Property> properties;
+    std::vector<ObjectRef> children;
+    std::optional<std::array<std::int32_t, 4>> extents;  // x, y, width, height on screen
+    std::optional<std::string> text;
+    std::map<std::string, Property> value;
+    std::map<std::string, std::string> attributes;
+    std::vector<std::string> actions;
+    std::optional<std::array<std::int32_t, 2>> selection;  // character offsets
+    std::optional<std::int32_t> caret;
+    std::optional<std::string> chosen_option;
+    std::optional<std::string> key_binding;  // of the first action
+
+    bool has_interface(std::string_view name) const;
+    std::optional<std::string> name() const;
+    // The role by `ax_role_of`, except that a window role inside another window (a file
+    // chooser in its dialog, an alert in a page) is a group: a window is the application's
+    // child.
+    AxRole ax_role() const;
+};
+
+AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned parts,
+                                  int timeout_ms);
+// Several objects of one application in one batch.
+std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
+                                                unsigned parts, int timeout_ms);
+
+// The parts an AX attribute needs beyond the basic facts.
+unsigned parts_for_attribute(std::string_view attribute);
+
+// The AX attribute `name` of a read object; `kAxErrorNoValue` when it has none and
+// `kAxErrorAttributeUnsupported` when it is not one this desktop knows.
+AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name);
+
+// An element for an object of the application `pid`.
+Cf make_element(pid_t pid, const ObjectRef& object);
+
+// Character offsets of `text` as UTF-16 units, and back (offsets past the end clamp).
+std::int64_t utf16_offset(std::string_view text, std::int64_t characters);
+std::int64_t character_offset(std::string_view text, std::int64_t utf16_units);
+
+}  // namespace platform::linux_desktop

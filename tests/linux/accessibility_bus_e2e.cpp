@@ -1,0 +1,70 @@
+// Where the helper finds the accessibility bus, through its wire: it never launches a session
+// bus of its own (one that would outlive it), and accessibility reads as denied where the
+// bus lists no application to read.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/helper_process.h"
+
+// After gtest, whose names X11's macros (None) would otherwise replace.
+#include <X11/Xlib.h>
+
+namespace {
+
+using common::Json;
+
+std::string accessibility_permission(test_support::Program& helper) {
+    helper.write_line(R"({"id":1,"op":"permissions"})");
+    auto line = helper.read_line();
+    if (!line) return "no answer: " + helper.err();
+    auto answer = common::parse_json(*line);
+    if (!answer || (*answer)["ok"] != true) return "failed: " + *line;
+    return (*answer)["result"]["accessibility"].get<std::string>();
+}
+
+// The X selection through which libdbus's autolaunch publishes the session bus it starts.
+std::string autolaunch_selection() {
+    std::ifstream file("/etc/machine-id");
+    std::string machine;
+    std::getline(file, machine);
+    const passwd* user = ::getpwuid(::getuid());
+    return "_DBUS_SESSION_BUS_SELECTION_" + std::string(user ? user->pw_name : "") + "_" + machine;
+}
+
+TEST(AccessibilityBus, WithoutASessionBusAddressNoBusIsLaunched) {
+    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display) << "no X display";
+    const Atom selection = XInternAtom(display.get(), autolaunch_selection().c_str(), False);
+    ASSERT_EQ(XGetSelectionOwner(display.get(), selection), Window{0})
+        << "a bus was launched before";
+    {
+        test_support::Program helper({"/usr/bin/env", "-u", "DBUS_SESSION_BUS_ADDRESS",
+                                      test_support::bin("nivra-screen-helper"), "__computer"});
+        EXPECT_EQ(accessibility_permission(helper), "denied");
+        EXPECT_EQ(helper.finish(std::chrono::seconds(5)).code, 0);
+        EXPECT_NE(helper.err().find("DBUS_SESSION_BUS_ADDRESS"), std::string::npos) << helper.err();
+    }
+    EXPECT_EQ(XGetSelectionOwner(display.get(), selection), Window{0})
+        << "a session bus was launched and outlives the helper";
+}
+
+TEST(AccessibilityBus, ABusThatListsNoApplicationIsDenied) {
+    // A bus of its own with no registry on it, as after the accessibility bus restarted.
+    test_support::Program bus(
+        {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"});
+    std::optional<std::string> address = bus.read_line(std::chrono::seconds(10));
+    ASSERT_TRUE(address && !address->empty()) << bus.err();
+    test_support::Program helper({test_support::bin("nivra-screen-helper"), "__computer"},
+                                 {{"AT_SPI_BUS_ADDRESS", *address}});
+    EXPECT_EQ(accessibility_permission(helper), "denied");
+    // The session's own bus, whose applications registered on it, is granted.
+    test_support::Program usual({test_support::bin("nivra-screen-helper"), "__computer"});
+    EXPECT_EQ(accessibility_permission(usual), "granted");
+}
+
+}  // namespace
