@@ -12,6 +12,7 @@
 function(nivra_unity_build target root)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   set(alone ${root}/src/common/child_process.cpp ${root}/src/computer/mac/tree_text_multi_line.cpp
+            ${root}/src/mcp/http_transport.cpp ${root}/src/mcp/server.cpp
             ${root}/src/sim/render/element_painter.cpp ${root}/src/sim/render/window_painter.cpp)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
