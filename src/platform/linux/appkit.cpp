@@ -1,11 +1,10 @@
 // The application object on the Linux desktop (the main queue and its event loop are
-// platform/portable/main_queue.cpp). Screens and running applications come from the X
-// display.
+// platform/portable/main_queue.cpp; running applications are
+// platform/freedesktop/running_application.cpp). Screens come from the X display.
 #include "computer/ffi/appkit.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/freedesktop/atspi_bus.h"
 #include "platform/linux/window_picture.h"
@@ -37,26 +36,6 @@ std::vector<Screen> screens() {
     // screen is the same rectangle.
     Rect frame{0, 0, size->width, size->height};
     return {Screen{frame, frame, 1.0}};
-}
-
-std::optional<RunningApplication> RunningApplication::with_pid(pid_t pid) {
-    std::error_code ec;
-    if (pid <= 0 || !std::filesystem::exists("/proc/" + std::to_string(pid), ec))
-        return std::nullopt;
-    return RunningApplication(pid);
-}
-
-bool RunningApplication::activate(std::uint32_t) const {
-    using namespace platform::linux_desktop;
-    for (const XWindow& window : x_windows()) {
-        if (window.pid == pid_ && window.layer == 0) return x_activate_window(window.id);
-    }
-    return false;
-}
-
-bool RunningApplication::is_active() const {
-    using namespace platform::linux_desktop;
-    return x_window_pid(x_active_window()) == pid_;
 }
 
 }  // namespace computer::ffi

@@ -1,12 +1,10 @@
 // The application object on a Wayland desktop (the main queue and its event loop are
-// platform/portable/main_queue.cpp). Screens are the compositor's outputs and running
-// applications' windows are sway's.
+// platform/portable/main_queue.cpp; running applications are
+// platform/freedesktop/running_application.cpp). Screens are the compositor's outputs.
 #include "computer/ffi/appkit.h"
 
 #include <cstdio>
-#include <filesystem>
 
-#include "platform/freedesktop/window_system.h"
 #include "platform/wayland/idle_watch.h"
 #include "platform/wayland/session.h"
 #include "platform/wayland/window_list.h"
@@ -35,25 +33,6 @@ std::vector<Screen> screens() {
         out.push_back(Screen{frame, frame, o.scale});
     }
     return out;
-}
-
-std::optional<RunningApplication> RunningApplication::with_pid(pid_t pid) {
-    std::error_code ec;
-    if (pid <= 0 || !std::filesystem::exists("/proc/" + std::to_string(pid), ec))
-        return std::nullopt;
-    return RunningApplication(pid);
-}
-
-bool RunningApplication::activate(std::uint32_t) const {
-    using namespace platform::linux_desktop;
-    for (const DesktopWindow& window : desktop_windows()) {
-        if (window.pid == pid_) return activate_desktop_window(window.id);
-    }
-    return false;
-}
-
-bool RunningApplication::is_active() const {
-    return platform::linux_desktop::focused_window_pid() == pid_;
 }
 
 }  // namespace computer::ffi

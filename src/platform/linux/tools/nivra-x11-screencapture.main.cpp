@@ -8,35 +8,24 @@
 // mean nothing here and are accepted. `--version` or `--help` alone answer them. A window that
 // cannot be read fails with a message on standard error and status 1, writing no file. The
 // project's headers come first: Xlib defines macros (Status, ...) that clash with them.
-#include "imaging/jpeg.h"
-
 #include "common/version.h"
+#include "platform/freedesktop/capture_tool.h"
 #include "platform/linux/window_picture.h"
 #include "platform/linux/x11_display.h"
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using namespace platform::linux_desktop;
 
-constexpr int kQuality = 85;
-
 constexpr std::string_view kUsage =
     "usage: nivra-x11-screencapture [-x] [-o] [-t jpg] [-lWINDOW_ID] FILE\n"
     "       nivra-x11-screencapture --version | --help\n";
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "screencapture: %s\n", message.c_str());
-    return 1;
-}
 
 }  // namespace
 
@@ -44,34 +33,16 @@ int main(int argc, char** argv) {
     if (auto answered =
             common::answer_version_or_help(argc, argv, "nivra-x11-screencapture", kUsage))
         return *answered;
-    Window window = 0;
-    std::string out;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-x" || arg == "-o") continue;
-        if (arg == "-t") {
-            ++i;
-            continue;
-        }
-        if (arg.rfind("-l", 0) == 0) {
-            window = std::strtoul(arg.c_str() + 2, nullptr, 10);
-            continue;
-        }
-        out = arg;
-    }
-    if (out.empty()) return fail("usage: nivra-x11-screencapture [-lWINDOW_ID] FILE");
+    auto arguments = capture_arguments(argc, argv);
+    if (!arguments) return capture_failed("usage: nivra-x11-screencapture [-lWINDOW_ID] FILE");
+    const Window window = arguments->window;
     std::optional<RgbPicture> picture;
     {
         XLock lock;
-        if (!x_display()) return fail("cannot open the X display");
+        if (!x_display()) return capture_failed("cannot open the X display");
         picture = window == 0 ? window_picture(DefaultRootWindow(x_display()), 0)
                               : window_picture(window, ::getppid());
     }
-    if (!picture) return fail("no window " + std::to_string(window) + " on screen");
-    auto jpeg = imaging::encode_rgb_jpeg(picture->rgb, picture->width, picture->height, kQuality);
-    if (!jpeg) return fail("could not encode the picture");
-    std::ofstream file(out, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(jpeg->data()), std::streamsize(jpeg->size()));
-    if (!file) return fail("could not write " + out);
-    return 0;
+    if (!picture) return capture_failed("no window " + std::to_string(window) + " on screen");
+    return write_capture_jpeg(picture->rgb, picture->width, picture->height, arguments->file);
 }
