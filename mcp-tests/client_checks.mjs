@@ -84,7 +84,10 @@ export function clientChecks(adapter) {
       assert.match(textItems(result)[0], /`Nope` is not running/);
     }));
 
-    test('a 44 s batch finishes, kept alive by progress', () => withConnection(adapter, async (mcp) => {
+    // The package test runs these checks again on the installed programs; the 44 s wait it may
+    // leave to the suite, which runs it on the same code.
+    const longCall = process.env.NIVRA_MCP_SKIP_LONG_CALLS ? { skip: 'checked by the suite' } : {};
+    test('a 44 s batch finishes, kept alive by progress', longCall, () => withConnection(adapter, async (mcp) => {
       const reports = [];
       const started = Date.now();
       const result = await mcp.callTool('computer_steps',
