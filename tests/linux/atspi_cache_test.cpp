@@ -51,15 +51,16 @@ void append_item(DBusMessageIter& items, const Item& item) {
     dbus_message_iter_close_container(&items, &fields);
 }
 
-// A reply as an application sends it: a method return, read from its start.
-Message reply_of(const std::vector<Item>& list) {
+// A reply as an application sends it, of items of `signature`: a method return, read from its
+// start.
+Message reply_of(const std::vector<Item>& list, const char* signature = "((so)(so)(so)iiassusau)") {
     Message call(dbus_message_new_method_call(":1.7", "/org/a11y/atspi/cache",
                                               "org.a11y.atspi.Cache", "GetItems"));
     dbus_message_set_serial(call.get(), 1);
     Message reply(dbus_message_new_method_return(call.get()));
     DBusMessageIter it, items;
     dbus_message_iter_init_append(reply.get(), &it);
-    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &items);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, signature, &items);
     for (const Item& item : list) append_item(items, item);
     dbus_message_iter_close_container(&it, &items);
     return reply;
@@ -67,14 +68,37 @@ Message reply_of(const std::vector<Item>& list) {
 
 TEST(AtspiCache, ReadsEveryFactOfEachObjectOfTheApplication) {
     Message reply = reply_of({
-        {":1.7", "/org/a11y/atspi/accessible/1", kRootPath, 0, 2,
-         {"org.a11y.atspi.Accessible", "org.a11y.atspi.Component"}, "Widget Factory", 23,
-         "main window", {0x4000'0001u, 0x2u}},
-        {":1.7", "/org/a11y/atspi/accessible/2", "/org/a11y/atspi/accessible/1", 1, -1,
-         {"org.a11y.atspi.Accessible"}, "", 56, "", {}},
+        {":1.7",
+         "/org/a11y/atspi/accessible/1",
+         kRootPath,
+         0,
+         2,
+         {"org.a11y.atspi.Accessible", "org.a11y.atspi.Component"},
+         "Widget Factory",
+         23,
+         "main window",
+         {0x4000'0001u, 0x2u}},
+        {":1.7",
+         "/org/a11y/atspi/accessible/2",
+         "/org/a11y/atspi/accessible/1",
+         1,
+         -1,
+         {"org.a11y.atspi.Accessible"},
+         "",
+         56,
+         "",
+         {}},
         // An object of an application embedded in this one is that one's to give.
-        {":1.9", "/org/a11y/atspi/accessible/3", "/org/a11y/atspi/accessible/1", 0, 0, {}, "x",
-         1, "", {}},
+        {":1.9",
+         "/org/a11y/atspi/accessible/3",
+         "/org/a11y/atspi/accessible/1",
+         0,
+         0,
+         {},
+         "x",
+         1,
+         "",
+         {}},
     });
     std::optional<CacheSnapshot> snapshot = CacheSnapshot::from_reply(reply.get(), ":1.7");
     ASSERT_TRUE(snapshot);
@@ -99,24 +123,13 @@ TEST(AtspiCache, ReadsEveryFactOfEachObjectOfTheApplication) {
 }
 
 TEST(AtspiCache, RefusesRepliesOfAnotherForm) {
-    auto reply_with = [](const char* signature) {
-        Message call(dbus_message_new_method_call(":1.7", "/org/a11y/atspi/cache",
-                                                  "org.a11y.atspi.Cache", "GetItems"));
-        dbus_message_set_serial(call.get(), 1);
-        Message reply(dbus_message_new_method_return(call.get()));
-        DBusMessageIter it, items;
-        dbus_message_iter_init_append(reply.get(), &it);
-        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, signature, &items);
-        dbus_message_iter_close_container(&it, &items);
-        return reply;
-    };
     // Qt 5's older items list children in place of the index and child count.
-    EXPECT_FALSE(CacheSnapshot::from_reply(reply_with("((so)(so)(so)a(so)assusau)").get(), ":1.7"));
-    EXPECT_FALSE(CacheSnapshot::from_reply(reply_with("s").get(), ":1.7"));
+    EXPECT_FALSE(
+        CacheSnapshot::from_reply(reply_of({}, "((so)(so)(so)a(so)assusau)").get(), ":1.7"));
+    EXPECT_FALSE(CacheSnapshot::from_reply(reply_of({}, "s").get(), ":1.7"));
     EXPECT_FALSE(CacheSnapshot::from_reply(nullptr, ":1.7"));
     // An application that caches nothing gives an empty snapshot, not a refusal.
-    std::optional<CacheSnapshot> empty =
-        CacheSnapshot::from_reply(reply_with("((so)(so)(so)iiassusau)").get(), ":1.7");
+    std::optional<CacheSnapshot> empty = CacheSnapshot::from_reply(reply_of({}).get(), ":1.7");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->size(), 0u);
 }
