@@ -60,15 +60,15 @@ std::pair<ObjectRef, CachedObject> take_item(DBusMessageIter& it) {
     out.name = take_string(field);
     out.role = take_number<dbus_uint32_t>(field);
     out.description = take_string(field);
-    take_array(field,
-               [&](DBusMessageIter& word) { out.states.push_back(take_number<dbus_uint32_t>(word)); });
+    take_array(field, [&](DBusMessageIter& word) {
+        out.states.push_back(take_number<dbus_uint32_t>(word));
+    });
     return {std::move(object), std::move(out)};
 }
 
 }  // namespace
 
-std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply,
-                                                       const std::string& bus) {
+std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const std::string& bus) {
     if (!reply || !dbus_message_has_signature(reply, kItemsSignature)) return std::nullopt;
     CacheSnapshot out;
     out.bus_ = bus;
@@ -91,9 +91,8 @@ namespace {
 
 struct Snapshots {
     std::mutex mutex;
-    std::unordered_map<std::string,
-                       std::pair<std::chrono::steady_clock::time_point,
-                                 std::shared_ptr<const CacheSnapshot>>>
+    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point,
+                                              std::shared_ptr<const CacheSnapshot>>>
         taken;
     std::set<std::string> without_cache;
 };
