@@ -194,8 +194,8 @@ AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) 
     if (!e || !value) return kAxErrorIllegalArgument;
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorAttributeUnsupported;
-    // What the application showed before is no longer sure (each capture starts by asking the
-    // application for its whole tree, which drops the snapshot of the one before too).
+    // A write may change what the application shows. Each capture starts with one (asking for
+    // the whole tree), so that no capture reads the snapshot the one before it took.
     drop_cache_snapshot(e->bus);
     return set_object_attribute(e->pid, object_of(*e), attribute, value, timeout_ms(*e));
 }

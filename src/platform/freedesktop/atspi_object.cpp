@@ -558,6 +558,13 @@ ObjectFacts facts_of_cached(const ObjectRef& object, pid_t pid, const CachedObje
 
 AxResult<ObjectFacts> finish_cached_read(const QueuedRead& read, pid_t pid, unsigned parts,
                                          std::vector<Reply>& replies, int timeout_ms) {
+    // An object gone since the snapshot, or an application that stopped answering, fails the
+    // read as its own first call would.
+    if (!read.slots.empty() && !replies[read.first]) {
+        const ffi::AxCode code = replies[read.first].error();
+        if (code == ffi::kAxErrorInvalidElement || code == ffi::kAxErrorCannotComplete)
+            return std::unexpected(code);
+    }
     ObjectFacts facts = facts_of_cached(read.object, pid, *read.cached);
     if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
     for (std::size_t i = 0; i < read.slots.size(); ++i) {
