@@ -17,6 +17,7 @@
 #include "computer/mac/ax_click.h"
 #include "computer/mac/screenshot_jpeg_size.h"
 #include "computer/mac/walk_attributes.h"
+#include "platform/freedesktop/atspi_cache.h"
 #include "platform/freedesktop/atspi_object.h"
 #include "platform/freedesktop/bus_element.h"
 #include "support/helper_process.h"
@@ -66,6 +67,17 @@ TEST(WidgetFactoryWire, ListsResolvesAndCapturesTheRealTree) {
     }
     // Widgets on the factory's other pages are not showing and stay out.
     EXPECT_EQ(tree.find("\"Page 2\" checked"), std::string::npos);
+}
+
+TEST(WidgetFactoryWire, ACaptureFromTheApplicationsCacheIsTheOneItsObjectsGive) {
+    test_support::HelperProcess cached({});
+    test_support::HelperProcess uncached(test_support::Environment{{"NIVRA_ATSPI_CACHE", "off"}});
+    Json with = cached.get_state({{"app", kApp}, {"screenshot", false}});
+    Json without = uncached.get_state({{"app", kApp}, {"screenshot", false}});
+    ASSERT_TRUE(with.is_object() && without.is_object()) << with.dump() << without.dump();
+    EXPECT_GE(without["elements"].get<int>(), 50) << without.dump();
+    EXPECT_EQ(with["tree"], without["tree"]);
+    EXPECT_EQ(with["elements"], without["elements"]);
 }
 
 TEST(WidgetFactoryWire, ScreenshotIsAPictureOfTheWindow) {
@@ -306,6 +318,23 @@ TEST_F(WidgetFactory, WindowIsTheOneInTheWindowListAndHitTestingFindsControls) {
                                            float(frame->y + frame->height / 2));
     ASSERT_TRUE(hit.has_value()) << hit.error();
     EXPECT_EQ(text(hit->get(), "AXRole"), "AXCheckBox");
+}
+
+TEST_F(WidgetFactory, TheApplicationsCacheHoldsItsShowingObjects) {
+    const auto* app = platform::linux_desktop::as_bus_element(app_.get());
+    const auto* window = platform::linux_desktop::as_bus_element(window_.get());
+    auto snapshot = platform::linux_desktop::cache_snapshot(app->bus, 5000);
+    ASSERT_TRUE(snapshot);
+    EXPECT_GT(snapshot->size(), 100u);
+    const platform::linux_desktop::CachedObject* cached = snapshot->find(window->path);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->parent.path, platform::linux_desktop::kRootPath);
+    EXPECT_EQ(cached->name, text(window_.get(), "AXTitle"));
+    EXPECT_GT(cached->child_count, 0);
+    // Taken again only after its life, or at once after the application was acted on.
+    EXPECT_EQ(platform::linux_desktop::cache_snapshot(app->bus, 5000), snapshot);
+    platform::linux_desktop::drop_cache_snapshot(app->bus);
+    EXPECT_NE(platform::linux_desktop::cache_snapshot(app->bus, 5000), snapshot);
 }
 
 TEST_F(WidgetFactory, BusFailuresAreTheAccessibilityCodesTheCoreKnows) {

@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "platform/freedesktop/atspi_apps.h"
 #include "platform/freedesktop/atspi_bus.h"
+#include "platform/freedesktop/atspi_cache.h"
 #include "platform/freedesktop/atspi_object.h"
 #include "platform/freedesktop/atspi_operations.h"
 #include "platform/freedesktop/bus_element.h"
@@ -193,6 +194,9 @@ AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) 
     if (!e || !value) return kAxErrorIllegalArgument;
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorAttributeUnsupported;
+    // A write may change what the application shows. Each capture starts with one (asking for
+    // the whole tree), so that no capture reads the snapshot the one before it took.
+    drop_cache_snapshot(e->bus);
     return set_object_attribute(e->pid, object_of(*e), attribute, value, timeout_ms(*e));
 }
 
@@ -211,6 +215,7 @@ AxCode ax_perform_action(CfRef element, std::string_view action) {
     if (!e) return kAxErrorIllegalArgument;
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorActionUnsupported;
+    drop_cache_snapshot(e->bus);
     return perform_object_action(e->pid, object_of(*e), action, timeout_ms(*e));
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/utf8.h"
+#include "platform/freedesktop/atspi_cache.h"
 #include "platform/freedesktop/atspi_key_binding.h"
 #include "platform/freedesktop/atspi_role_names.h"
 #include "platform/freedesktop/bus_element.h"
@@ -49,6 +50,10 @@ struct Toolkit {
     bool marks_only_windows_showing = false;
     // GTK 4 places its elements relative to their window, whatever the call asks for.
     bool places_in_window = false;
+    // GTK 3's bridge caches every object outside those that manage their descendants, and
+    // gives each one's facts as they are when asked. GTK 4's cache lacks most objects and
+    // counts no children of its application, and Qt 5 sends an older form.
+    bool keeps_full_cache = false;
 };
 
 Toolkit learn_toolkit(const std::string& bus) {
@@ -65,7 +70,8 @@ Toolkit learn_toolkit(const std::string& bus) {
     const bool gtk4 = name == "GTK" && version.starts_with("4.");
     return {.asks_each_property = name == "Qt",
             .marks_only_windows_showing = gtk4,
-            .places_in_window = gtk4};
+            .places_in_window = gtk4,
+            .keeps_full_cache = name == "gtk" && version.starts_with("3.")};
 }
 
 Toolkit toolkit_of(const std::string& bus) {
@@ -492,6 +498,7 @@ AxResult<Cf> menu_item_attribute(const ObjectFacts& facts, std::string_view name
 // One object's calls within a batch.
 struct QueuedRead {
     ObjectRef object;
+    const CachedObject* cached = nullptr;  // its facts in the application's cache
     std::optional<ObjectKind> kind;
     std::size_t first = 0;           // its first call's place in the batch
     std::size_t first_part = 0;      // the first of its parts' calls, counted from `first`
@@ -499,9 +506,17 @@ struct QueuedRead {
     std::vector<Slot> slots;
 };
 
-QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Message>& calls) {
-    QueuedRead read{object, cached_kind(object), calls.size(), 0, 1, {}};
+QueuedRead queue_read(const ObjectRef& object, unsigned parts, const CacheSnapshot* snapshot,
+                      std::vector<Message>& calls) {
+    QueuedRead read{object, nullptr, std::nullopt, calls.size(), 0, 1, {}};
     if (object.bus.empty()) return read;
+    if (snapshot && snapshot->bus() == object.bus) read.cached = snapshot->find(object.path);
+    if (read.cached) {
+        add_parts(object, parts_it_has(parts, read.cached->interfaces) & ~kPartChildren, calls,
+                  read.slots);
+        return read;
+    }
+    read.kind = cached_kind(object);
     if (asks_each_property(object.bus)) {
         for (const char* name : kAccessibleProperties)
             calls.push_back(get_property(object, kAccessibleInterface, name));
@@ -525,9 +540,44 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, std::vector<Messa
     return read;
 }
 
+// The facts the cache gives of an object, as its own calls would give them.
+ObjectFacts facts_of_cached(const ObjectRef& object, pid_t pid, const CachedObject& cached) {
+    ObjectFacts facts;
+    facts.object = object;
+    facts.pid = pid;
+    facts.role_name = atspi_role_name(cached.role);
+    facts.states = StateSet(cached.states);
+    facts.interfaces = cached.interfaces;
+    facts.properties["Name"].text = cached.name;
+    facts.properties["Description"].text = cached.description;
+    facts.properties["Parent"].object = cached.parent;
+    // An object that manages its descendants does not count them: its children are asked for.
+    if (cached.child_count >= 0) facts.properties["ChildCount"].number = cached.child_count;
+    return facts;
+}
+
+AxResult<ObjectFacts> finish_cached_read(const QueuedRead& read, pid_t pid, unsigned parts,
+                                         std::vector<Reply>& replies, int timeout_ms) {
+    // An object gone since the snapshot, or an application that stopped answering, fails the
+    // read as its own first call would.
+    if (!read.slots.empty() && !replies[read.first]) {
+        const ffi::AxCode code = replies[read.first].error();
+        if (code == ffi::kAxErrorInvalidElement || code == ffi::kAxErrorCannotComplete)
+            return std::unexpected(code);
+    }
+    ObjectFacts facts = facts_of_cached(read.object, pid, *read.cached);
+    if (facts.states.has(AtspiState::defunct)) return std::unexpected(ffi::kAxErrorInvalidElement);
+    for (std::size_t i = 0; i < read.slots.size(); ++i) {
+        if (Reply& r = replies[read.first + i]) take_part(facts, read.slots[i], r->get());
+    }
+    if ((parts & kPartActions) && !facts.actions.empty()) use_own_action_names(facts, timeout_ms);
+    return facts;
+}
+
 AxResult<ObjectFacts> finish_read(const QueuedRead& read, pid_t pid, unsigned parts,
                                   std::vector<Reply>& replies, int timeout_ms) {
     if (read.object.bus.empty()) return std::unexpected(ffi::kAxErrorInvalidElement);
+    if (read.cached) return finish_cached_read(read, pid, parts, replies, timeout_ms);
     if (!replies[read.first]) return std::unexpected(replies[read.first].error());
     ObjectFacts facts;
     facts.object = read.object;
@@ -571,10 +621,15 @@ bool may_have_children(const ObjectFacts& facts) {
 }
 
 // The children of the objects read, in one batch after the first (whose properties give the
-// child counts), and the kinds of those children in one more when any is not yet known.
-void read_children(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
+// child counts), and the kinds of those children the cache lacks in one more when any is not
+// yet known.
+void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
+                   int timeout_ms) {
     std::vector<ObjectFacts*> parents;
     std::vector<Message> calls;
+    auto in_cache = [&](const ObjectRef& object) {
+        return snapshot && object.bus == snapshot->bus() && snapshot->find(object.path);
+    };
     for (AxResult<ObjectFacts>& facts : read) {
         if (!facts || !may_have_children(*facts)) continue;
         parents.push_back(&*facts);
@@ -586,7 +641,8 @@ void read_children(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
     for (std::size_t i = 0; i < parents.size(); ++i) {
         if (!replies[i]) continue;
         parents[i]->children = read_objects(replies[i]->get());
-        children.insert(children.end(), parents[i]->children.begin(), parents[i]->children.end());
+        for (const ObjectRef& child : parents[i]->children)
+            if (!in_cache(child)) children.push_back(child);
     }
     learn_kinds(children, timeout_ms);
 }
@@ -633,18 +689,34 @@ AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned p
     return std::move(read_objects({object}, pid, parts, timeout_ms).front());
 }
 
+namespace {
+
+// The snapshot a walk's read takes its objects' facts from: only a read of children (a walk's)
+// uses one, and not one that asks for what the cache lacks.
+std::shared_ptr<const CacheSnapshot> snapshot_for(const std::vector<ObjectRef>& objects,
+                                                  unsigned parts, int timeout_ms) {
+    if (!(parts & kPartChildren) || (parts & kPartIdentifier) || objects.empty()) return nullptr;
+    const std::string& bus = objects.front().bus;
+    if (bus.empty() || !toolkit_of(bus).keeps_full_cache) return nullptr;
+    return cache_snapshot(bus, timeout_ms);
+}
+
+}  // namespace
+
 std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
                                                 unsigned parts, int timeout_ms) {
+    const std::shared_ptr<const CacheSnapshot> snapshot = snapshot_for(objects, parts, timeout_ms);
     std::vector<Message> calls;
     std::vector<QueuedRead> queued;
     queued.reserve(objects.size());
-    for (const ObjectRef& object : objects) queued.push_back(queue_read(object, parts, calls));
+    for (const ObjectRef& object : objects)
+        queued.push_back(queue_read(object, parts, snapshot.get(), calls));
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
     std::vector<AxResult<ObjectFacts>> out;
     out.reserve(objects.size());
     for (const QueuedRead& read : queued)
         out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
-    if (parts & kPartChildren) read_children(out, timeout_ms);
+    if (parts & kPartChildren) read_children(out, snapshot.get(), timeout_ms);
     if (parts & kPartChosenOption) read_chosen_options(out, timeout_ms);
     return out;
 }
@@ -660,6 +732,7 @@ unsigned parts_for_attribute(std::string_view name) {
     if (name == "AXNumberOfCharacters") return kPartText;
     if (name == "AXSelectedText" || name == "AXSelectedTextRange") return kPartSelection;
     if (name == "AXMinValue" || name == "AXMaxValue") return kPartValue;
+    if (name == "AXIdentifier") return kPartIdentifier;
     return 0;
 }
 

@@ -1,15 +1,15 @@
 // What one object on the accessibility bus says about itself, read in batches of calls,
 // and the AX attributes that follows from it.
 //
-// Every read asks for the object's properties, role name, states and interfaces; the other
-// parts (children, extents, text, value, attributes, actions, selection, key binding, the
-// option a popup button shows) only when asked for. A read's calls are sent together, and the
-// children's after them to the objects whose child count is not zero, so one read costs two
-// round trips to the application. The first call's failure is the read's failure (the
-// object gone, the application not answering); a later part that fails is simply missing. The
-// option a popup button shows takes two more round trips, on combo boxes only: the selected child
-// of its selection (its own, else its popup list's) and that child's name. Private to the Linux
-// platforms.
+// Every read asks for the object's properties, role name, states and interfaces (a walk's read
+// of a GTK 3 application takes them from its cache: see atspi_cache.h); the other parts (children,
+// extents, text, value, attributes, actions, selection, key binding, the option a popup button
+// shows) only when asked for. A read's calls are sent together, and the children's after them to
+// the objects whose child count is not zero, so one read costs two round trips to the application.
+// The first call's failure is the read's failure (the object gone, the application not answering);
+// a later part that fails is simply missing. The option a popup button shows takes two more round
+// trips, on combo boxes only: the selected child of its selection (its own, else its popup list's)
+// and that child's name. Private to the Linux platforms.
 #pragma once
 
 #include <sys/types.h>
@@ -49,6 +49,7 @@ enum ObjectPart : unsigned {
     kPartSelection = 64 | 4,  // the selection is measured on the text
     kPartChosenOption = 128,  // the option a popup button shows (see `chosen_option`)
     kPartKeyBinding = 256,
+    kPartIdentifier = 512,  // the accessible id, which an application's cache does not carry
 };
 
 struct ObjectFacts {
