@@ -569,20 +569,26 @@ std::optional<std::string> read_string(DBusMessage* reply) {
     return string_at(it);
 }
 
-std::optional<std::uint32_t> read_u32(DBusMessage* reply) {
+namespace {
+
+// The reply's first argument as a number of type T.
+template <typename T>
+std::optional<T> read_number(DBusMessage* reply) {
     DBusMessageIter it;
     if (!first_argument(reply, it)) return std::nullopt;
     auto n = number_at(it);
     if (!n) return std::nullopt;
-    return static_cast<std::uint32_t>(*n);
+    return static_cast<T>(*n);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> read_u32(DBusMessage* reply) {
+    return read_number<std::uint32_t>(reply);
 }
 
 std::optional<std::int32_t> read_i32(DBusMessage* reply) {
-    DBusMessageIter it;
-    if (!first_argument(reply, it)) return std::nullopt;
-    auto n = number_at(it);
-    if (!n) return std::nullopt;
-    return static_cast<std::int32_t>(*n);
+    return read_number<std::int32_t>(reply);
 }
 
 std::optional<bool> read_bool(DBusMessage* reply) {
