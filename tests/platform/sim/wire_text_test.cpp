@@ -48,8 +48,8 @@ TEST(WireText, MakesWhatTheReaderAndConversionMake) {
         R"({"arr\u0061y":[1,2]})",
         R"([{"array":[1]},2])",
         // The small tagged kinds.
-        R"({"array":[{"element":[501,7]},{"element":[0,0]},{"point":[1.5,2]},{"size":[3,4]},)"
-        R"({"range":[1,2]},{"rect":[1,2,3,4]},{"rect":[1,2,"x",4]},{"axerror":-25205}]})",
+        (R"({"array":[{"element":[501,7]},{"element":[0,0]},{"point":[1.5,2]},{"size":[3,4]},)"
+         R"({"range":[1,2]},{"rect":[1,2,3,4]},{"rect":[1,2,"x",4]},{"axerror":-25205}]})"),
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
