@@ -12,13 +12,14 @@
 
 #include "support/helper_process.h"
 #include "support/stopped_process.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 using common::Json;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 constexpr const char* kTimeoutText = "the app did not respond to accessibility (it may be busy)";
 // One accessibility timeout (3 s) and the helper's own work around it.
 constexpr auto kOneTimeout = std::chrono::milliseconds(5500);
@@ -35,7 +36,7 @@ using test_support::Stopped;
 class HungApp : public ::testing::Test {
   protected:
     Json tool(const std::string& name, Json args) {
-        args["app"] = kApp;
+        args["app"] = kWidgetFactory;
         return helper_.request(
             {{"op", "tool"}, {"tool", name}, {"session", session_}, {"args", std::move(args)}});
     }
@@ -45,9 +46,9 @@ class HungApp : public ::testing::Test {
 };
 
 TEST_F(HungApp, CaptureAndClickFailAsATimeoutWithinOneTimeoutEach) {
-    const pid_t pid = pid_of(helper_, kApp);
+    const pid_t pid = pid_of(helper_, kWidgetFactory);
     ASSERT_NE(pid, 0);
-    Json before = helper_.get_state({{"app", kApp}, {"screenshot", false}}, session_);
+    Json before = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
     ASSERT_TRUE(before.is_object()) << before.dump();
     const std::string tree = before["tree"].get<std::string>();
     const std::size_t button = tree.find("button \"");
@@ -56,7 +57,7 @@ TEST_F(HungApp, CaptureAndClickFailAsATimeoutWithinOneTimeoutEach) {
     {
         Stopped stopped(pid);
         Clock::time_point start = Clock::now();
-        Json state = helper_.get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        Json state = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
         EXPECT_EQ(state, kTimeoutText);
         EXPECT_LT(Clock::now() - start, kOneTimeout);
 
@@ -69,7 +70,7 @@ TEST_F(HungApp, CaptureAndClickFailAsATimeoutWithinOneTimeoutEach) {
     // Running again (given a moment to answer what waited), it is read as before by the
     // same helper.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Json after = helper_.get_state({{"app", kApp}, {"screenshot", false}}, session_);
+    Json after = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
     ASSERT_TRUE(after.is_object()) << after.dump();
     EXPECT_EQ(after["elements"], before["elements"]);
 }

@@ -10,13 +10,14 @@
 
 #include "support/helper_process.h"
 #include "support/program.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 using common::Json;
 using std::chrono::milliseconds;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 
 class PersonGuard : public ::testing::Test {
   protected:
@@ -25,7 +26,7 @@ class PersonGuard : public ::testing::Test {
             {{"op", "tool"},
              {"tool", "computer_key"},
              {"session", session_},
-             {"args", {{"app", kApp}, {"keys", "escape"}, {"foreground", true}}}});
+             {"args", {{"app", kWidgetFactory}, {"keys", "escape"}, {"foreground", true}}}});
     }
 
     test_support::HelperProcess helper_{{}};

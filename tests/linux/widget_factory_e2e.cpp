@@ -21,13 +21,14 @@
 #include "platform/freedesktop/atspi_object.h"
 #include "platform/freedesktop/bus_element.h"
 #include "support/helper_process.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 namespace ffi = computer::ffi;
 using common::Json;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 
 int tree_number(const std::string& tree, const std::string& needle) {
     std::size_t at = tree.find(needle);
@@ -41,7 +42,7 @@ TEST(WidgetFactoryWire, ListsResolvesAndCapturesTheRealTree) {
     Json apps = test_support::result_of(helper.request({{"op", "list_apps"}}));
     bool listed = false;
     for (const Json& app : apps["apps"]) {
-        if (app["bundle_id"] == kApp) {
+        if (app["bundle_id"] == kWidgetFactory) {
             listed = true;
             EXPECT_EQ(app["name"], "Widget Factory");
             ASSERT_FALSE(app["windows"].empty());
@@ -52,10 +53,10 @@ TEST(WidgetFactoryWire, ListsResolvesAndCapturesTheRealTree) {
 
     Json resolved = test_support::result_of(
         helper.request({{"op", "resolve"}, {"args", {{"app", "Widget Factory"}}}}));
-    EXPECT_EQ(resolved["bundle_id"], kApp);
+    EXPECT_EQ(resolved["bundle_id"], kWidgetFactory);
     EXPECT_EQ(resolved["running"], true);
 
-    Json state = helper.get_state({{"app", kApp}, {"screenshot", false}});
+    Json state = helper.get_state({{"app", kWidgetFactory}, {"screenshot", false}});
     ASSERT_TRUE(state.is_object()) << state.dump();
     const std::string tree = state["tree"].get<std::string>();
     EXPECT_GE(state["elements"].get<int>(), 50) << tree;
@@ -72,8 +73,8 @@ TEST(WidgetFactoryWire, ListsResolvesAndCapturesTheRealTree) {
 TEST(WidgetFactoryWire, ACaptureFromTheApplicationsCacheIsTheOneItsObjectsGive) {
     test_support::HelperProcess cached({});
     test_support::HelperProcess uncached(test_support::Environment{{"NIVRA_ATSPI_CACHE", "off"}});
-    Json with = cached.get_state({{"app", kApp}, {"screenshot", false}});
-    Json without = uncached.get_state({{"app", kApp}, {"screenshot", false}});
+    Json with = cached.get_state({{"app", kWidgetFactory}, {"screenshot", false}});
+    Json without = uncached.get_state({{"app", kWidgetFactory}, {"screenshot", false}});
     ASSERT_TRUE(with.is_object() && without.is_object()) << with.dump() << without.dump();
     EXPECT_GE(without["elements"].get<int>(), 50) << without.dump();
     EXPECT_EQ(with["tree"], without["tree"]);
@@ -82,7 +83,7 @@ TEST(WidgetFactoryWire, ACaptureFromTheApplicationsCacheIsTheOneItsObjectsGive) 
 
 TEST(WidgetFactoryWire, ScreenshotIsAPictureOfTheWindow) {
     test_support::HelperProcess helper({});
-    Json state = helper.get_state({{"app", kApp}, {"screenshot", true}});
+    Json state = helper.get_state({{"app", kWidgetFactory}, {"screenshot", true}});
     ASSERT_TRUE(state.is_object()) << state.dump();
     ASSERT_TRUE(state.contains("images")) << state.dump().substr(0, 2000);
     const std::string data = state["images"][0]["data"].get<std::string>();
@@ -153,7 +154,7 @@ class WidgetFactory : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const computer::mac::AppInfo& app : computer::mac::running_apps())
-            if (app.bundle_id == kApp) pid_ = app.pid;
+            if (app.bundle_id == kWidgetFactory) pid_ = app.pid;
         ASSERT_NE(pid_, 0) << "the widget factory is not running";
         app_ = ffi::ax_application_element(pid_);
         auto window = ffi::ax_copy_attribute(app_.get(), "AXFocusedWindow");

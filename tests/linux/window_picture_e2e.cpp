@@ -15,6 +15,7 @@
 #include "common/child_process.h"
 #include "support/helper_process.h"
 #include "support/program.h"
+#include "support/widget_factory.h"
 #include "x11_pictures.h"
 
 #include <X11/extensions/XTest.h>
@@ -29,7 +30,7 @@ using platform::linux_desktop::x_display;
 using platform::linux_desktop::XLock;
 using platform::linux_desktop::XWindow;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 // JPEG artefacts and the screenshot's resampling stay far below the difference between the
 // panel's dark fill, or the cover's magenta, and the application's light theme.
 constexpr double kSamePicture = 24;
@@ -87,13 +88,13 @@ class Cover {
 class WindowPicture : public ::testing::Test {
   protected:
     void SetUp() override {
-        Json state = helper_->get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        Json state = helper_->get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
         ASSERT_TRUE(state.is_object()) << state.dump().substr(0, 300);
         tree_ = state["tree"].get<std::string>();
         elements_ = state["elements"].get<int>();
         pid_ = state["app"]["pid"].get<pid_t>();
         std::optional<XWindow> window = app_window();
-        ASSERT_TRUE(window.has_value()) << "no window of " << kApp;
+        ASSERT_TRUE(window.has_value()) << "no window of " << kWidgetFactory;
         original_ = window->bounds;
         platform::linux_desktop::x_activate_window(window->id);
         pause(300);
@@ -152,8 +153,8 @@ TEST_F(WindowPicture, OverlayPanelIsNotInTheHelpersScreenshot) {
     XWindow window =
         move_to(*app_window(), screen->width - original_.width, screen->height - original_.height);
     // The panel is up from the first call on; the second's screenshot is taken under it.
-    helper_->get_state({{"app", kApp}, {"screenshot", false}}, session_);
-    Json state = helper_->get_state({{"app", kApp}, {"screenshot", true}}, session_);
+    helper_->get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
+    Json state = helper_->get_state({{"app", kWidgetFactory}, {"screenshot", true}}, session_);
     ASSERT_TRUE(state.is_object() && state.contains("images")) << state.dump().substr(0, 300);
     std::optional<XWindow> panel = test_support::overlay_of(helper_->program().pid());
     ASSERT_TRUE(panel.has_value());
@@ -187,7 +188,7 @@ TEST_F(WindowPicture, CoveredWindowGivesItsOwnContentAndItsWholeTree) {
         pause(300);
         picture = capture(window.id);
         // The toolkit still says its widgets are showing.
-        Json state = helper_->get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        Json state = helper_->get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
         ASSERT_TRUE(state.is_object()) << state.dump().substr(0, 300);
         EXPECT_EQ(state["elements"], elements_);
     }
@@ -205,7 +206,7 @@ TEST_F(WindowPicture, ApplicationsMenuIsComposedIn) {
     Json opened = helper_->request({{"op", "tool"},
                                     {"tool", "computer_click"},
                                     {"session", session_},
-                                    {"args", {{"app", kApp}, {"element", combo}}}});
+                                    {"args", {{"app", kWidgetFactory}, {"element", combo}}}});
     ASSERT_EQ(opened["ok"], true) << opened.dump().substr(0, 300);
     const XWindow window = *app_window();
     std::optional<XWindow> menu;

@@ -10,24 +10,25 @@
 
 #include "linux/support/agent_task.h"
 #include "support/helper_process.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 using common::Json;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 
 using linux_test::element;
 
 class WireActions : public ::testing::Test {
   protected:
     Json tool(const std::string& name, Json args) {
-        args["app"] = kApp;
+        args["app"] = kWidgetFactory;
         return helper_.request(
             {{"op", "tool"}, {"tool", name}, {"session", session_}, {"args", std::move(args)}});
     }
     std::string tree() {
-        Json state = helper_.get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        Json state = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
         return state.is_object() ? state["tree"].get<std::string>() : std::string();
     }
     void SetUp() override {
@@ -105,7 +106,8 @@ TEST_F(WireActions, BackgroundInputThatWouldBePostedIsRefusedWithTheRetryHint) {
     const std::string refused =
         "background input is not available on this desktop; retry with foreground: true";
     // Points are in the screenshot's pixels: a state with one comes first.
-    ASSERT_TRUE(helper_.get_state({{"app", kApp}, {"screenshot", true}}, session_).is_object());
+    ASSERT_TRUE(
+        helper_.get_state({{"app", kWidgetFactory}, {"screenshot", true}}, session_).is_object());
     Json click = tool("computer_click", {{"x", 700}, {"y", 400}});
     ASSERT_EQ(click["ok"], false) << click.dump().substr(0, 300);
     EXPECT_NE(click["error"].get<std::string>().find(refused), std::string::npos) << click.dump();

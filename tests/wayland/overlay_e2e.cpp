@@ -19,13 +19,14 @@
 #include "platform/wayland/sway_ipc.h"
 #include "support/helper_process.h"
 #include "support/program.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 namespace ffi = computer::ffi;
 using common::Json;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 
 // The panel's fill: a dark grey, a little lighter where the compositor blends in the bright
 // window below it.
@@ -73,7 +74,7 @@ platform::wayland::SwayWindow app_window() {
     auto windows = platform::wayland::sway_windows();
     EXPECT_TRUE(windows.has_value());
     for (const auto& w : windows.value_or(std::vector<platform::wayland::SwayWindow>{}))
-        if (w.app_id == "org.gtk.WidgetFactory" || w.app_id == kApp) return w;
+        if (w.app_id == "org.gtk.WidgetFactory" || w.app_id == kWidgetFactory) return w;
     return windows && !windows->empty() ? windows->front() : platform::wayland::SwayWindow{};
 }
 
@@ -98,7 +99,7 @@ class Overlay : public ::testing::Test {
                                 {"tool", "computer_get_state"},
                                 {"session", session_},
                                 {"turn", turn},
-                                {"args", {{"app", kApp}, {"screenshot", screenshot}}}});
+                                {"args", {{"app", kWidgetFactory}, {"screenshot", screenshot}}}});
     }
 
     test_support::HelperProcess helper_{{}};
@@ -154,12 +155,12 @@ TEST_F(Overlay, GuardRefusesAForegroundClickWhileAnotherClientTypes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     test_support::Program typist({"/usr/bin/wtype", "-d", "120", std::string(90, 'x')});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Json clicked =
-        helper_.request({{"op", "tool"},
-                         {"tool", "computer_click"},
-                         {"session", session_},
-                         {"turn", "guard"},
-                         {"args", {{"app", kApp}, {"element", 1}, {"foreground", true}}}});
+    Json clicked = helper_.request(
+        {{"op", "tool"},
+         {"tool", "computer_click"},
+         {"session", session_},
+         {"turn", "guard"},
+         {"args", {{"app", kWidgetFactory}, {"element", 1}, {"foreground", true}}}});
     typist.kill();
     ASSERT_EQ(clicked["ok"], false) << clicked.dump().substr(0, 300);
     EXPECT_EQ(clicked["error"].get<std::string>().rfind("person_active:", 0), 0u) << clicked.dump();

@@ -11,12 +11,13 @@
 #include "computer/mac/screenshot_jpeg_size.h"
 #include "platform/wayland/sway_ipc.h"
 #include "support/helper_process.h"
+#include "support/widget_factory.h"
 
 namespace {
 
 using common::Json;
 
-constexpr const char* kApp = "gtk3-widget-factory";
+using test_support::kWidgetFactory;
 
 // The number of the first line of `tree` that starts (after its indent) with `start`; 0 when
 // there is none.
@@ -44,12 +45,12 @@ std::size_t count(const std::string& tree, const std::string& what) {
 class WaylandWire : public ::testing::Test {
   protected:
     Json tool(const std::string& name, Json args) {
-        args["app"] = kApp;
+        args["app"] = kWidgetFactory;
         return helper_.request(
             {{"op", "tool"}, {"tool", name}, {"session", session_}, {"args", std::move(args)}});
     }
     std::string tree() {
-        Json state = helper_.get_state({{"app", kApp}, {"screenshot", false}}, session_);
+        Json state = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", false}}, session_);
         return state.is_object() ? state["tree"].get<std::string>() : state.dump();
     }
 
@@ -69,7 +70,7 @@ TEST_F(WaylandWire, ListsTheApplicationWithItsWindowsProcess) {
 }
 
 TEST_F(WaylandWire, StateHasTheTreeAndAPictureOfTheWindowsSize) {
-    Json state = helper_.get_state({{"app", kApp}, {"screenshot", true}}, session_);
+    Json state = helper_.get_state({{"app", kWidgetFactory}, {"screenshot", true}}, session_);
     ASSERT_TRUE(state.is_object()) << state.dump();
     const std::string tree = state["tree"].get<std::string>();
     EXPECT_NE(element(tree, "checkbox \"checkbutton\""), 0) << tree;
