@@ -10,7 +10,10 @@
 #   share/doc/nivra-screen-helper/ the README and the documents of docs/
 # The target nivra_installed builds just these programs (scripts/package).
 set(NIVRA_PRIVATE_TOOLS_DIR lib/nivra-screen-helper)
-set(NIVRA_INSTALLED_PROGRAMS nivra-screen-helper nivra-mcp)
+set(NIVRA_INSTALLED_PROGRAMS nivra-screen-helper)
+if(NIVRA_MCP)
+  list(APPEND NIVRA_INSTALLED_PROGRAMS nivra-mcp)
+endif()
 if(NIVRA_PLATFORM STREQUAL "sim")
   list(APPEND NIVRA_INSTALLED_PROGRAMS nivra-sim nivra-sim-desktop)
   set(NIVRA_INSTALLED_TOOLS screencapture sips mdfind open)
