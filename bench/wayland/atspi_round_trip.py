@@ -7,6 +7,8 @@ application answers on the desktop it runs on. Two measures:
   it, which shows in the mean and the tail rather than in the median);
 - a walk like a capture's: GetChildren and GetExtents on each object from the application
   down, one call at a time, for the first 400 objects, five times: the median walk;
+- the same walk a level of the tree at a time: the calls for every object of a level sent
+  together, then their answers awaited (how much of the walk is waiting for the application);
 
 with the CPU time the application spent per second meanwhile. With --unshown (on sway), then
 the same again with the application's windows moved to a workspace no output shows, where the
@@ -24,6 +26,8 @@ import sys
 import time
 
 import dbus
+import dbus.mainloop.glib
+from gi.repository import GLib
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 COMPONENT = "org.a11y.atspi.Component"
@@ -56,6 +60,31 @@ def walk(bus, name, path):
     return visited
 
 
+def walk_by_level(bus, name, path):
+    """The same walk, each level's calls sent at once; returns how many objects it visited."""
+    level, visited, loop = [(name, path)], 0, GLib.MainLoop()
+    while level and visited < WALKED_OBJECTS:
+        level = level[:WALKED_OBJECTS - visited]
+        children, waiting = [[] for _ in level], [2 * len(level)]
+
+        def answered(*_):
+            waiting[0] -= 1
+            if waiting[0] == 0:
+                loop.quit()
+
+        for i, (n, p) in enumerate(level):
+            target = bus.get_object(n, p, introspect=False)
+            target.GetChildren(dbus_interface=ACCESSIBLE, error_handler=answered,
+                               reply_handler=lambda found, i=i: (children[i].extend(found),
+                                                                 answered()))
+            target.GetExtents(dbus.UInt32(0), dbus_interface=COMPONENT,
+                              reply_handler=answered, error_handler=answered)
+        loop.run()
+        visited += len(level)
+        level = [(str(n), str(p)) for found in children for n, p in found]
+    return visited
+
+
 def cpu_ms(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -81,6 +110,13 @@ def measure(bus, name, path, pid):
         walks.append((time.perf_counter() - start) * 1000)
     print(f"walk of {visited} objects (GetChildren and GetExtents each): "
           f"median {statistics.median(walks):.1f} ms, min {min(walks):.1f} ms")
+    walks = []
+    for _ in range(5):
+        start = time.perf_counter()
+        visited = walk_by_level(bus, name, path)
+        walks.append((time.perf_counter() - start) * 1000)
+    print(f"the same walk a level at a time ({visited} objects): "
+          f"median {statistics.median(walks):.1f} ms, min {min(walks):.1f} ms")
     print(f"the application's CPU meanwhile: "
           f"{(cpu_ms(pid) - start_cpu) / (time.perf_counter() - began):.0f} ms a second")
 
@@ -96,6 +132,7 @@ def shown_workspace():
 
 
 def main():
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     session = dbus.SessionBus()
     address = dbus.Interface(session.get_object("org.a11y.Bus", "/org/a11y/bus"),
                              "org.a11y.Bus").GetAddress()
