@@ -91,6 +91,16 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
+def timed_walks(what, walker, bus, name, path):
+    walks = []
+    for _ in range(5):
+        start = time.perf_counter()
+        visited = walker(bus, name, path)
+        walks.append((time.perf_counter() - start) * 1000)
+    print(f"{what}, {visited} objects: median {statistics.median(walks):.1f} ms, "
+          f"min {min(walks):.1f} ms")
+
+
 def measure(bus, name, path, pid):
     application = dbus.Interface(bus.get_object(name, path), ACCESSIBLE)
     start_cpu, began = cpu_ms(pid), time.perf_counter()
@@ -103,20 +113,9 @@ def measure(bus, name, path, pid):
     print(f"GetRoleName round trip: median {statistics.median(times):.0f} us, "
           f"mean {statistics.mean(times):.0f} us, 90% {times[len(times) * 9 // 10]:.0f} us, "
           f"max {times[-1]:.0f} us")
-    walks = []
-    for _ in range(5):
-        start = time.perf_counter()
-        visited = walk(bus, name, path)
-        walks.append((time.perf_counter() - start) * 1000)
-    print(f"walk of {visited} objects (GetChildren and GetExtents each): "
-          f"median {statistics.median(walks):.1f} ms, min {min(walks):.1f} ms")
-    walks = []
-    for _ in range(5):
-        start = time.perf_counter()
-        visited = walk_by_level(bus, name, path)
-        walks.append((time.perf_counter() - start) * 1000)
-    print(f"the same walk a level at a time ({visited} objects): "
-          f"median {statistics.median(walks):.1f} ms, min {min(walks):.1f} ms")
+    timed_walks("walk (GetChildren and GetExtents each, one call at a time)", walk, bus, name,
+                path)
+    timed_walks("the same walk a level at a time", walk_by_level, bus, name, path)
     print(f"the application's CPU meanwhile: "
           f"{(cpu_ms(pid) - start_cpu) / (time.perf_counter() - began):.0f} ms a second")
 
