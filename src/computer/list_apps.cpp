@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/wording.h"
 #include "computer/mac/apps.h"
 #include "computer/mac/apps_running.h"
 #include "computer/mac/apps_windows.h"
@@ -17,10 +18,6 @@ namespace {
 namespace ffi = computer::ffi;
 using mac::AppInfo;
 using mac::CountedWindow;
-
-constexpr const char* kAccessibilityMissing =
-    "permission_missing: accessibility. Grant this app Accessibility in System Settings → "
-    "Privacy & Security (computer.permissions {request: true} opens it).";
 
 common::Json window_entry(std::uint32_t id, std::string title, bool focused) {
     return common::Json{{"focused", focused}, {"id", id}, {"title", std::move(title)}};
@@ -81,7 +78,8 @@ common::Json app_entry(const AppInfo& app, const std::vector<CountedWindow>& cou
 
 common::Result<common::Json> list_apps(const RequestContext& request) {
     (void)request;
-    if (!ffi::ax_is_trusted(false)) return common::fail(kAccessibilityMissing);
+    if (!ffi::ax_is_trusted(false))
+        return common::fail(std::string(ffi::accessibility_missing_text()));
     // One window list serves both the application order and the windows' visibility.
     const std::vector<CountedWindow> counted = mac::counted_windows();
     common::Json apps = common::Json::array();

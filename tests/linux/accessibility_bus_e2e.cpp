@@ -1,6 +1,6 @@
 // Where the helper finds the accessibility bus, through its wire: it never launches a session
 // bus of its own (one that would outlive it), and accessibility reads as denied where the
-// bus lists no application to read.
+// bus lists no application to read, with the answer saying so in a Linux desktop's words.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -25,6 +25,16 @@ std::string accessibility_permission(test_support::Program& helper) {
     auto answer = common::parse_json(*line);
     if (!answer || (*answer)["ok"] != true) return "failed: " + *line;
     return (*answer)["result"]["accessibility"].get<std::string>();
+}
+
+// The error of a request that needs accessibility, in a Linux desktop's words.
+std::string list_apps_error(test_support::Program& helper) {
+    helper.write_line(R"({"id":2,"op":"list_apps"})");
+    auto line = helper.read_line();
+    if (!line) return "no answer: " + helper.err();
+    auto answer = common::parse_json(*line);
+    if (!answer || (*answer)["ok"] != false) return "not refused: " + *line;
+    return (*answer)["error"].get<std::string>();
 }
 
 // The X selection through which libdbus's autolaunch publishes the session bus it starts.
@@ -62,6 +72,11 @@ TEST(AccessibilityBus, ABusThatListsNoApplicationIsDenied) {
     test_support::Program helper({test_support::bin("nivra-screen-helper"), "__computer"},
                                  {{"AT_SPI_BUS_ADDRESS", *address}});
     EXPECT_EQ(accessibility_permission(helper), "denied");
+    EXPECT_EQ(list_apps_error(helper),
+              "permission_missing: accessibility. The desktop's accessibility is off, or its "
+              "accessibility bus lists no application: turn it on (computer.permissions "
+              "{request: true} does) and start the applications again; the helper's README says "
+              "what each toolkit needs.");
     // The session's own bus, whose applications registered on it, is granted.
     test_support::Program usual({test_support::bin("nivra-screen-helper"), "__computer"});
     EXPECT_EQ(accessibility_permission(usual), "granted");

@@ -42,7 +42,9 @@ TEST_F(PersonGuard, ForegroundActionWaitsForAnotherClientsTypingToStop) {
     std::this_thread::sleep_for(milliseconds(300));
     Json refused = press_escape_in_the_foreground();
     ASSERT_EQ(refused["ok"], false) << refused.dump().substr(0, 400);
-    EXPECT_EQ(refused["error"].get<std::string>().rfind("person_active: ", 0), 0u)
+    EXPECT_EQ(refused["error"].get<std::string>().rfind(
+                  "person_active: the person is using this computer (keyboard or mouse ", 0),
+              0u)
         << refused.dump().substr(0, 400);
 
     ASSERT_TRUE(typist.wait(std::chrono::seconds(15)).has_value());

@@ -69,9 +69,7 @@ common::Json window_member(ffi::CfRef window, std::optional<std::uint32_t> id) {
 common::Result<common::Json> get_state(StateStore& store, const TargetContext& context,
                                        const GetStateRequest& request, const CaptureSetup& setup) {
     if (!ffi::ax_is_trusted(false)) {
-        return common::fail(
-            "permission_missing: accessibility. Grant this app Accessibility in System Settings "
-            "→ Privacy & Security (computer.permissions {request: true} opens it).");
+        return common::fail(std::string(ffi::accessibility_missing_text()));
     }
     ffi::Cf app = ffi::ax_application_element(context.app.pid);
     ffi::ax_set_messaging_timeout(app.get(), ffi::kAxTimeoutSeconds);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "computer/ffi/quartz.h"
+#include "computer/ffi/wording.h"
 #include "computer/ui/stop_registry.h"
 
 namespace computer::mac {
@@ -19,10 +20,12 @@ constexpr std::chrono::seconds kWait{6};
 constexpr milliseconds kPoll{200};
 
 constexpr std::string_view kStopped = "stopped_by_user: the person pressed Stop on their screen";
-constexpr std::string_view kActive =
-    "person_active: the person is using this Mac (keyboard or mouse within the last 1.5s, for "
-    "6s); a foreground action would take their pointer and keyboard, so nothing was done. Do "
-    "it in the background, try again later, or ask them";
+std::string active_text() {
+    return "person_active: the person is using " + std::string(ffi::this_machine()) +
+           " (keyboard or mouse within the last 1.5s, for 6s); a foreground action would take "
+           "their pointer and keyboard, so nothing was done. Do it in the background, try again "
+           "later, or ask them";
+}
 
 // Whether the system's last input is the one this process posted last.
 bool last_input_was_ours(double idle, const InputContext& input) {
@@ -40,7 +43,7 @@ common::Status person_guard(const GuardSenses& senses, const InputContext& input
         if (senses.stopped()) return common::fail(std::string(kStopped));
         const double idle = senses.idle_seconds();
         if (idle >= kIdleSeconds || last_input_was_ours(idle, input)) return {};
-        if (input.clock.now() >= deadline) return common::fail(std::string(kActive));
+        if (input.clock.now() >= deadline) return common::fail(active_text());
         input.clock.sleep_for(kPoll);
     }
 }

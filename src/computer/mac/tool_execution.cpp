@@ -4,6 +4,7 @@
 
 #include "common/json.h"
 #include "computer/ffi/accessibility.h"
+#include "computer/ffi/wording.h"
 #include "computer/mac/tool_args.h"
 #include "computer/mac/tool_run.h"
 #include "tools/tool_table.h"
@@ -84,9 +85,7 @@ bool is_settable(ffi::CfRef element, std::string_view attribute) {
 common::Result<std::string> execute_tool(const ToolCall& call, std::string_view tool,
                                          const common::Json& args) {
     if (!ffi::ax_is_trusted(false)) {
-        return common::fail(
-            "permission_missing: accessibility. Grant this app Accessibility in System Settings "
-            "→ Privacy & Security (computer.permissions {request: true} opens it).");
+        return common::fail(std::string(ffi::accessibility_missing_text()));
     }
     const ToolRun run{.call = call,
                       .args = args,

@@ -1,5 +1,6 @@
-// A Linux desktop's words: applications are its desktop entries, a window the helper cannot
-// read is most often that of an application that never joined the accessibility bus, and X11
+// A Linux desktop's words: accessibility is the desktop's accessibility bus with the toolkits'
+// support switched on, applications are its desktop entries, a window the helper cannot read
+// is most often that of an application that never joined the accessibility bus, and X11
 // delivers key events only to the focused window, so ignored text is retried in the
 // foreground.
 #include "computer/ffi/wording.h"
@@ -7,6 +8,17 @@
 #include "platform/freedesktop/atspi_apps.h"
 
 namespace computer::ffi {
+
+std::string_view this_machine() {
+    return "this computer";
+}
+
+std::string_view accessibility_missing_text() {
+    return "permission_missing: accessibility. The desktop's accessibility is off, or its "
+           "accessibility bus lists no application: turn it on (computer.permissions {request: "
+           "true} does) and start the applications again; the helper's README says what each "
+           "toolkit needs.";
+}
 
 std::string no_installed_app_text(std::string_view app) {
     return "no app `" + std::string(app) +
