@@ -416,8 +416,8 @@ std::mutex& batch_mutex() {
     return *m;
 }
 
-// The application a call is for: its destination, else the name kept with a call built for
-// the application's own connection.
+// Where a call built for an application's own connection, which carries no destination, keeps
+// the application's name.
 dbus_int32_t application_name_slot() {
     static dbus_int32_t slot = [] {
         dbus_int32_t allocated = -1;
@@ -433,24 +433,33 @@ void set_application_name(DBusMessage* call, const std::string& name) {
         std::free(kept);
 }
 
-std::string application_name(DBusMessage* call) {
-    const char* name = dbus_message_get_destination(call);
-    if (!name)
-        name = static_cast<const char*>(dbus_message_get_data(call, application_name_slot()));
-    return name ? name : "";
+// The application a call is for, and whether the call names it as its destination. Asking a
+// message for its destination searches its header, dearer than sending it: the name kept with
+// a call built for the application's own connection answers first.
+struct CallTarget {
+    std::string name;
+    bool has_destination = false;
+};
+
+CallTarget target_of(DBusMessage* call) {
+    if (const auto* kept =
+            static_cast<const char*>(dbus_message_get_data(call, application_name_slot())))
+        return {kept, false};
+    const char* destination = dbus_message_get_destination(call);
+    return {destination ? destination : "", destination != nullptr};
 }
 
 // The connection a call goes on: the application's own when it has one, else the bus. A call
 // built for an application's own connection that has closed since is given its destination
 // back, so that the bus answers it.
-DBusConnection* connection_for(DBusMessage* call, const std::string& name) {
-    DBusConnection* direct = direct_connection(name.c_str());
+DBusConnection* connection_for(DBusMessage* call, const CallTarget& target) {
+    DBusConnection* direct = direct_connection(target.name.c_str());
     if (direct) {
-        if (dbus_message_get_destination(call)) dbus_message_set_destination(call, nullptr);
+        if (target.has_destination) dbus_message_set_destination(call, nullptr);
         return direct;
     }
-    if (!dbus_message_get_destination(call) && !name.empty())
-        dbus_message_set_destination(call, name.c_str());
+    if (!target.has_destination && !target.name.empty())
+        dbus_message_set_destination(call, target.name.c_str());
     return accessibility_bus();
 }
 
@@ -497,8 +506,9 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     // dispatches what its connection has received.
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (!bus || !calls[i]) continue;
-        names[i] = application_name(calls[i].get());
-        sent[i].via = connection_for(calls[i].get(), names[i]);
+        CallTarget target = target_of(calls[i].get());
+        sent[i].via = connection_for(calls[i].get(), target);
+        names[i] = std::move(target.name);
         hung[i] = still_hung(names[i], sent[i].via);
     }
     std::set<SentKey> serials;
