@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/freedesktop/atspi_roles.h"
+
 namespace platform::linux_desktop {
 
 namespace {
@@ -85,6 +87,36 @@ std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const
 const CachedObject* CacheSnapshot::find(const std::string& path) const {
     auto it = objects_.find(path);
     return it == objects_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// Whether a walk goes on below the object: it shows and counts children (or does not count
+// them).
+bool walked_below(const CachedObject& object) {
+    return object.child_count != 0 && StateSet(object.states).has(AtspiState::showing) &&
+           !StateSet(object.states).has(AtspiState::defunct);
+}
+
+}  // namespace
+
+std::vector<ObjectRef> CacheSnapshot::with_shown_descendants(const std::vector<ObjectRef>& objects,
+                                                             std::size_t most) const {
+    std::unordered_map<std::string_view, std::vector<std::string_view>> children;
+    for (const auto& [path, object] : objects_)
+        if (object.parent.bus == bus_) children[object.parent.path].push_back(path);
+    std::vector<ObjectRef> out(objects.begin(), objects.begin() + std::min(most, objects.size()));
+    for (std::size_t i = 0; i < out.size() && out.size() < most; ++i) {
+        const CachedObject* object = out[i].bus == bus_ ? find(out[i].path) : nullptr;
+        if (!object || !walked_below(*object)) continue;
+        auto below = children.find(out[i].path);
+        if (below == children.end()) continue;
+        for (std::string_view path : below->second) {
+            if (out.size() >= most) break;
+            out.push_back({bus_, std::string(path)});
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -46,6 +46,10 @@ class CacheSnapshot {
     static std::optional<CacheSnapshot> from_reply(DBusMessage* reply, const std::string& bus);
 
     const CachedObject* find(const std::string& path) const;
+    // `objects`, then the descendants the cache holds of those it shows (breadth first, at
+    // most `most` in all): what a walk below `objects` reads, as far as the cache knows it.
+    std::vector<ObjectRef> with_shown_descendants(const std::vector<ObjectRef>& objects,
+                                                  std::size_t most) const;
     const std::string& bus() const { return bus_; }
     std::size_t size() const { return objects_.size(); }
 

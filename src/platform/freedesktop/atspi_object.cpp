@@ -721,6 +721,13 @@ std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& ob
     return out;
 }
 
+std::vector<ObjectRef> with_descendants_to_read(const std::vector<ObjectRef>& objects,
+                                                unsigned parts, std::size_t most, int timeout_ms) {
+    const std::shared_ptr<const CacheSnapshot> snapshot = snapshot_for(objects, parts, timeout_ms);
+    if (!snapshot) return objects;
+    return snapshot->with_shown_descendants(objects, most);
+}
+
 unsigned parts_for_attribute(std::string_view name) {
     if (name == "AXChildren" || name == "AXWindows") return kPartChildren;
     if (name == "AXPosition" || name == "AXSize" || name == "AXFrame") return kPartExtents;

@@ -84,6 +84,12 @@ AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned p
 std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
                                                 unsigned parts, int timeout_ms);
 
+// `objects`, then as many as `most` of their descendants that a read of `parts` below them
+// will want, where the application's cache tells them (a walk's read of a GTK 3 application):
+// reading them in one batch costs two round trips instead of two for each level.
+std::vector<ObjectRef> with_descendants_to_read(const std::vector<ObjectRef>& objects,
+                                                unsigned parts, std::size_t most, int timeout_ms);
+
 // Whether the toolkit of the application on `bus` gives its elements' positions within their
 // window whatever coordinates are asked for (GTK 4 does, even on X11).
 bool places_elements_in_window(const std::string& bus);
