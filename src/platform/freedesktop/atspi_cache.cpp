@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/freedesktop/atspi_cache_wire.h"
 #include "platform/freedesktop/atspi_roles.h"
 
 namespace platform::linux_desktop {
@@ -70,10 +71,33 @@ std::pair<ObjectRef, CachedObject> take_item(DBusMessageIter& it) {
 
 }  // namespace
 
+namespace {
+
+// The reply's marshalled bytes; empty when they cannot be had.
+std::string marshalled(DBusMessage* reply) {
+    char* data = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(reply, &data, &length) || !data) return {};
+    std::string out(data, static_cast<std::size_t>(length));
+    dbus_free(data);
+    return out;
+}
+
+}  // namespace
+
 std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const std::string& bus) {
     if (!reply || !dbus_message_has_signature(reply, kItemsSignature)) return std::nullopt;
     CacheSnapshot out;
     out.bus_ = bus;
+    const std::string bytes = marshalled(reply);  // what the items' names are views into
+    if (std::optional<std::vector<WireItem>> items = read_wire_items(bytes)) {
+        out.objects_.reserve(items->size());
+        for (WireItem& item : *items) {
+            if (item.bus != bus) continue;
+            out.objects_.insert_or_assign(std::string(item.path), std::move(item.object));
+        }
+        return out;
+    }
     DBusMessageIter it;
     dbus_message_iter_init(reply, &it);
     take_array(it, [&](DBusMessageIter& item) {
