@@ -1,7 +1,12 @@
 // The connection to the accessibility bus, batched calls and reply readers.
 #include "platform/freedesktop/atspi_bus.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace platform::linux_desktop {
 
@@ -360,6 +366,7 @@ struct SentCall {
     DBusConnection* via = nullptr;
     dbus_uint32_t serial = 0;
     std::chrono::steady_clock::time_point deadline;
+    bool unsent_in_time = false;  // its bytes could not all be written by the deadline
 };
 
 // The batch's calls and the replies taken off a connection before their turn, by connection
@@ -382,11 +389,21 @@ void take_arrived(DBusConnection* via, const std::set<SentKey>& serials, Arrived
     }
 }
 
+// How long to let replies gather before reading, when `coming` are still to come: an
+// application answers a batch's calls one after the other, and each wake-up to read costs a
+// poll and two reads whether it finds one reply or ten. A few tens of microseconds a reply
+// (about what a toolkit takes to answer one) keeps the wait short of what the batch takes.
+std::chrono::microseconds gathering_time(std::size_t coming) {
+    constexpr std::chrono::microseconds kPerReply{30}, kMost{1000};
+    if (coming < 2) return std::chrono::microseconds(0);
+    return std::min(kMost, kPerReply * static_cast<long>(coming));
+}
+
 // Waits for one reply of a batch until its deadline, counted from its own send, so once one
 // call to an application timed out, its other calls in the batch are given up without
-// waiting.
+// waiting. `coming` replies of the batch (this one among them) have not arrived yet.
 Reply await_reply(const SentCall& call, const std::string& name, const std::set<SentKey>& serials,
-                  Arrived& arrived, std::set<std::string>& timed_out_now) {
+                  std::size_t coming, Arrived& arrived, std::set<std::string>& timed_out_now) {
     const bool give_up = timed_out_now.contains(name);
     for (;;) {
         take_arrived(call.via, serials, arrived);
@@ -400,6 +417,11 @@ Reply await_reply(const SentCall& call, const std::string& name, const std::set<
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             call.deadline - std::chrono::steady_clock::now());
         const bool last_look = give_up || left.count() <= 0;
+        if (!last_look) {
+            const auto gather =
+                gathering_time(coming > arrived.size() ? coming - arrived.size() : 0);
+            if (gather.count() > 0 && gather < left) std::this_thread::sleep_for(gather);
+        }
         dbus_connection_read_write(call.via, last_look ? 0 : static_cast<int>(left.count()));
         if (!last_look) continue;
         take_arrived(call.via, serials, arrived);
@@ -476,6 +498,10 @@ Message method_call(const ObjectRef& object, const char* interface, const char* 
     return call;
 }
 
+WireCall wire_call(const ObjectRef& object, const char* interface, const char* method) {
+    return WireCall(object.bus, object.path, interface, method);
+}
+
 AxCode code_of_dbus_error(std::string_view name) {
     // An application that does not answer in time, or that went away mid-call.
     if (name == DBUS_ERROR_NO_REPLY || name == DBUS_ERROR_TIMEOUT || name == DBUS_ERROR_TIMED_OUT ||
@@ -496,7 +522,157 @@ AxCode code_of_dbus_error(std::string_view name) {
     return ffi::kAxErrorFailure;
 }
 
-std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
+namespace {
+
+// The serials of the calls written here start high above those libdbus gives the messages it
+// sends itself (its pings and blocking calls count up from 1), so that no reply is taken for
+// the wrong call.
+dbus_uint32_t next_serial() {
+    static std::atomic<dbus_uint32_t> serial{0x8000'0000u};
+    dbus_uint32_t out = serial.fetch_add(1);
+    if (out < 0x8000'0000u) {  // wrapped around after two thousand million calls
+        serial = 0x8000'0001u;
+        out = 0x8000'0000u;
+    }
+    return out;
+}
+
+// Where a call goes and for which application; false when it cannot be sent (a message libdbus
+// could not build, a name D-Bus does not allow).
+bool route(Call& call, DBusConnection* bus, std::string& name, DBusConnection*& via) {
+    if (Message* message = std::get_if<Message>(&call)) {
+        if (!*message) return false;
+        CallTarget target = target_of(message->get());
+        via = connection_for(message->get(), target);
+        name = std::move(target.name);
+        return true;
+    }
+    const WireCall& wire = std::get<WireCall>(call);
+    if (!wire.valid()) return false;
+    name = wire.bus();
+    DBusConnection* direct = direct_connection(name.c_str());
+    via = direct ? direct : bus;
+    return true;
+}
+
+// The call's bytes with `serial`: empty when they cannot be had.
+std::string bytes_of(Call& call, dbus_uint32_t serial, bool on_bus) {
+    if (const WireCall* wire = std::get_if<WireCall>(&call)) return wire->bytes(serial, on_bus);
+    DBusMessage* message = std::get<Message>(call).get();
+    dbus_message_set_serial(message, serial);
+    char* data = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(message, &data, &length) || !data) return {};
+    std::string out(data, static_cast<std::size_t>(length));
+    dbus_free(data);
+    return out;
+}
+
+// The calls of a batch for one connection, in one buffer, with where each call's bytes end.
+struct Outgoing {
+    DBusConnection* via = nullptr;
+    std::string bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // call, end of its bytes
+};
+
+enum class Written { all, timed_out, failed };
+
+// Writes the buffer to the connection's socket by `deadline`, in one system call when the
+// socket takes it whole. libdbus's own queue must be empty: its messages are never cut into.
+Written write_all(DBusConnection* via, std::string_view bytes,
+                  std::chrono::steady_clock::time_point deadline) {
+    int fd = -1;
+    if (!dbus_connection_get_socket(via, &fd) || fd < 0) return Written::failed;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::failed;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Written::timed_out;
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(left.count()));
+    }
+    return Written::all;
+}
+
+// Sends a connection's calls: written as one buffer, or through libdbus while the connection
+// is still authenticating (libdbus finishes that on its own) or has messages of its own still
+// to send. A write cut short leaves a message half sent, so the connection is closed: its
+// application's calls then go through the bus.
+void send_outgoing(Outgoing& out, std::vector<Call>& calls, std::vector<SentCall>& sent,
+                   std::set<SentKey>& serials) {
+    auto sent_ok = [&](std::size_t i) { serials.insert({out.via, sent[i].serial}); };
+    if (!dbus_connection_get_is_authenticated(out.via) ||
+        dbus_connection_has_messages_to_send(out.via)) {
+        for (const auto& [i, end] : out.ends) {
+            (void)end;
+            Message message = std::holds_alternative<Message>(calls[i])
+                                  ? std::move(std::get<Message>(calls[i]))
+                                  : Message();
+            if (!message) {
+                const std::string bytes = std::get<WireCall>(calls[i]).bytes(
+                    sent[i].serial, out.via == accessibility_bus());
+                ErrorGuard e;
+                message.reset(
+                    dbus_message_demarshal(bytes.data(), static_cast<int>(bytes.size()), &e.error));
+            }
+            if (message && dbus_connection_send(out.via, message.get(), nullptr))
+                sent_ok(i);
+            else
+                sent[i].serial = 0;
+        }
+        return;
+    }
+    const auto deadline = sent[out.ends.front().first].deadline;
+    const Written written = write_all(out.via, out.bytes, deadline);
+    for (const auto& [i, end] : out.ends) {
+        (void)end;
+        if (written == Written::all) {
+            sent_ok(i);
+        } else {
+            sent[i].serial = 0;
+            sent[i].unsent_in_time = written == Written::timed_out;
+        }
+    }
+    if (written != Written::all) dbus_connection_close(out.via);
+}
+
+// Routes, numbers and sends the calls that are not for hung applications, grouped by the
+// connection they go on; the serials sent.
+std::set<SentKey> send_calls(std::vector<Call>& calls, std::vector<SentCall>& sent,
+                             const std::vector<bool>& hung, int timeout_ms) {
+    DBusConnection* bus = accessibility_bus();
+    std::vector<Outgoing> outgoing;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!sent[i].via || hung[i]) continue;
+        sent[i].deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        sent[i].serial = next_serial();
+        std::string bytes = bytes_of(calls[i], sent[i].serial, sent[i].via == bus);
+        if (bytes.empty()) {
+            sent[i].serial = 0;
+            continue;
+        }
+        auto out = std::find_if(outgoing.begin(), outgoing.end(),
+                                [&](const Outgoing& o) { return o.via == sent[i].via; });
+        if (out == outgoing.end()) out = outgoing.insert(outgoing.end(), {sent[i].via, {}, {}});
+        out->bytes += bytes;
+        out->ends.emplace_back(i, out->bytes.size());
+    }
+    std::set<SentKey> serials;
+    for (Outgoing& out : outgoing) send_outgoing(out, calls, sent, serials);
+    return serials;
+}
+
+}  // namespace
+
+std::vector<Reply> call_all(std::vector<Call> calls, int timeout_ms) {
     std::lock_guard batch(batch_mutex());
     DBusConnection* bus = accessibility_bus();
     std::vector<std::string> names(calls.size());
@@ -505,37 +681,38 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     // Whether each application is hung is settled before anything is sent: looking reads and
     // dispatches what its connection has received.
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!bus || !calls[i]) continue;
-        CallTarget target = target_of(calls[i].get());
-        sent[i].via = connection_for(calls[i].get(), target);
-        names[i] = std::move(target.name);
+        if (!bus || !route(calls[i], bus, names[i], sent[i].via)) continue;
         hung[i] = still_hung(names[i], sent[i].via);
     }
-    std::set<SentKey> serials;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!sent[i].via || hung[i]) continue;
-        sent[i].deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        if (dbus_connection_send(sent[i].via, calls[i].get(), &sent[i].serial))
-            serials.insert({sent[i].via, sent[i].serial});
-        else
-            sent[i].serial = 0;
-    }
+    const std::set<SentKey> serials = send_calls(calls, sent, hung, timeout_ms);
     std::vector<Reply> replies;
     replies.reserve(calls.size());
     Arrived arrived;
     std::set<std::string> timed_out_now;
+    std::size_t coming = serials.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (hung[i]) {
             ++timeouts_met;
             replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
+        } else if (sent[i].unsent_in_time) {
+            replies.push_back(timed_out(names[i], bus));
         } else if (sent[i].serial == 0) {
             replies.push_back(
                 std::unexpected(bus ? ffi::kAxErrorFailure : ffi::kAxErrorApiDisabled));
         } else {
-            replies.push_back(await_reply(sent[i], names[i], serials, arrived, timed_out_now));
+            replies.push_back(
+                await_reply(sent[i], names[i], serials, coming, arrived, timed_out_now));
+            if (serials.contains({sent[i].via, sent[i].serial})) --coming;
         }
     }
     return replies;
+}
+
+std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
+    std::vector<Call> each;
+    each.reserve(calls.size());
+    for (Message& call : calls) each.emplace_back(std::move(call));
+    return call_all(std::move(each), timeout_ms);
 }
 
 std::uint64_t timeouts_on_this_thread() {
