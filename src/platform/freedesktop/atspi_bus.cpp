@@ -719,10 +719,14 @@ std::uint64_t timeouts_on_this_thread() {
     return timeouts_met;
 }
 
-Reply call_one(Message call, int timeout_ms) {
-    std::vector<Message> calls;
+Reply call_one(Call call, int timeout_ms) {
+    std::vector<Call> calls;
     calls.push_back(std::move(call));
     return std::move(call_all(std::move(calls), timeout_ms).front());
+}
+
+Reply call_one(Message call, int timeout_ms) {
+    return call_one(Call(std::move(call)), timeout_ms);
 }
 
 void append_string(DBusMessage* message, const char* text) {

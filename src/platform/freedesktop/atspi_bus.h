@@ -82,6 +82,7 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms);
 // The calls of this thread that timed out or were failed at once for it, so far.
 std::uint64_t timeouts_on_this_thread();
 Reply call_one(Message call, int timeout_ms);
+Reply call_one(Call call, int timeout_ms);
 
 // The accessibility code a D-Bus error name means.
 AxCode code_of_dbus_error(std::string_view name);

@@ -53,33 +53,20 @@ WireCall::WireCall(std::string_view bus, std::string_view path, std::string_view
              path_.size() == std::char_traits<char>::length(path_.c_str());
 }
 
-void WireCall::align(std::size_t n) {
-    pad_to(body_, n);
-}
-
-void WireCall::put_u32(std::uint32_t value) {
-    align(4);
+WireCall& WireCall::add_u32(char type, std::uint32_t value) {
+    signature_.push_back(type);
+    pad_to(body_, 4);
     append_u32(body_, value);
-}
-
-WireCall& WireCall::u32(std::uint32_t value) {
-    signature_.push_back('u');
-    put_u32(value);
     return *this;
 }
 
-WireCall& WireCall::i32(std::int32_t value) {
-    signature_.push_back('i');
-    put_u32(static_cast<std::uint32_t>(value));
-    return *this;
-}
-
-WireCall& WireCall::string(std::string_view text) {
+WireCall& WireCall::add_string(std::string_view text) {
     const std::string kept(text);
     if (kept.find('\0') != std::string::npos || !dbus_validate_utf8(kept.c_str(), nullptr))
         valid_ = false;
     signature_.push_back('s');
-    put_u32(static_cast<std::uint32_t>(text.size()));
+    pad_to(body_, 4);
+    append_u32(body_, static_cast<std::uint32_t>(text.size()));
     body_.append(text);
     body_.push_back('\0');
     return *this;

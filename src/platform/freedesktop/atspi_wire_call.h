@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::linux_desktop {
 
@@ -21,9 +22,12 @@ class WireCall {
     WireCall(std::string_view bus, std::string_view path, std::string_view interface,
              std::string_view method);
 
-    WireCall& u32(std::uint32_t value);
-    WireCall& i32(std::int32_t value);
-    WireCall& string(std::string_view text);
+    WireCall& u32(std::uint32_t value) & { return add_u32('u', value); }
+    WireCall& i32(std::int32_t value) & { return add_u32('i', static_cast<std::uint32_t>(value)); }
+    WireCall& string(std::string_view text) & { return add_string(text); }
+    WireCall&& u32(std::uint32_t value) && { return std::move(u32(value)); }
+    WireCall&& i32(std::int32_t value) && { return std::move(i32(value)); }
+    WireCall&& string(std::string_view text) && { return std::move(string(text)); }
 
     const std::string& bus() const { return bus_; }
     // Whether every name and argument is one D-Bus allows (else the call is not sent).
@@ -33,8 +37,8 @@ class WireCall {
     std::string bytes(std::uint32_t serial, bool with_destination) const;
 
   private:
-    void align(std::size_t n);
-    void put_u32(std::uint32_t value);
+    WireCall& add_u32(char type, std::uint32_t value);
+    WireCall& add_string(std::string_view text);
 
     std::string bus_, path_, interface_, method_;
     std::string signature_;
