@@ -213,8 +213,9 @@ AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
     if (parts & kPartChildren) read_children_ahead(*e, *facts, parts);
     std::vector<Cf> values;
     values.reserve(wanted.size());
+    const AxRole role = facts->ax_role();
     for (const std::string& name : wanted) {
-        AxResult<Cf> value = attribute_of(*facts, name);
+        AxResult<Cf> value = attribute_of(*facts, role, name);
         values.push_back(value ? std::move(*value) : error_placeholder(value.error()));
     }
     return make_cf_array(std::move(values));

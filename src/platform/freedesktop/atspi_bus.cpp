@@ -394,7 +394,7 @@ void take_arrived(DBusConnection* via, const std::set<SentKey>& serials, Arrived
 // poll and two reads whether it finds one reply or ten. A few tens of microseconds a reply
 // (about what a toolkit takes to answer one) keeps the wait short of what the batch takes.
 std::chrono::microseconds gathering_time(std::size_t coming) {
-    constexpr std::chrono::microseconds kPerReply{30}, kMost{1000};
+    constexpr std::chrono::microseconds kPerReply{50}, kMost{2000};
     if (coming < 2) return std::chrono::microseconds(0);
     return std::min(kMost, kPerReply * static_cast<long>(coming));
 }
@@ -568,80 +568,86 @@ std::string bytes_of(Call& call, dbus_uint32_t serial, bool on_bus) {
     return out;
 }
 
-// The calls of a batch for one connection, in one buffer, with where each call's bytes end.
+// The calls of a batch for one connection, their bytes in one buffer.
 struct Outgoing {
     DBusConnection* via = nullptr;
     std::string bytes;
-    std::vector<std::pair<std::size_t, std::size_t>> ends;  // call, end of its bytes
+    std::vector<std::size_t> calls;
 };
 
-enum class Written { all, timed_out, failed };
+struct Written {
+    std::size_t bytes = 0;
+    bool timed_out = false;
+};
 
-// Writes the buffer to the connection's socket by `deadline`, in one system call when the
-// socket takes it whole. libdbus's own queue must be empty: its messages are never cut into.
-Written write_all(DBusConnection* via, std::string_view bytes,
-                  std::chrono::steady_clock::time_point deadline) {
-    int fd = -1;
-    if (!dbus_connection_get_socket(via, &fd) || fd < 0) return Written::failed;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+// Writes the buffer to the socket `fd` by `deadline`, in one system call when the socket takes
+// it whole.
+Written write_all(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+    Written out;
+    while (out.bytes < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + out.bytes, bytes.size() - out.bytes,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            out.bytes += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::failed;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return out;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return Written::timed_out;
+        if (left.count() <= 0) {
+            out.timed_out = true;
+            return out;
+        }
         pollfd writable{fd, POLLOUT, 0};
         ::poll(&writable, 1, static_cast<int>(left.count()));
     }
-    return Written::all;
+    return out;
 }
 
-// Sends a connection's calls: written as one buffer, or through libdbus while the connection
-// is still authenticating (libdbus finishes that on its own) or has messages of its own still
-// to send. A write cut short leaves a message half sent, so the connection is closed: its
-// application's calls then go through the bus.
-void send_outgoing(Outgoing& out, std::vector<Call>& calls, std::vector<SentCall>& sent,
-                   std::set<SentKey>& serials) {
-    auto sent_ok = [&](std::size_t i) { serials.insert({out.via, sent[i].serial}); };
-    if (!dbus_connection_get_is_authenticated(out.via) ||
-        dbus_connection_has_messages_to_send(out.via)) {
-        for (const auto& [i, end] : out.ends) {
-            (void)end;
-            Message message = std::holds_alternative<Message>(calls[i])
-                                  ? std::move(std::get<Message>(calls[i]))
-                                  : Message();
-            if (!message) {
-                const std::string bytes = std::get<WireCall>(calls[i]).bytes(
-                    sent[i].serial, out.via == accessibility_bus());
-                ErrorGuard e;
-                message.reset(
-                    dbus_message_demarshal(bytes.data(), static_cast<int>(bytes.size()), &e.error));
-            }
-            if (message && dbus_connection_send(out.via, message.get(), nullptr))
-                sent_ok(i);
-            else
-                sent[i].serial = 0;
+// Sends the calls through libdbus, each with the serial it was given here.
+void send_through_libdbus(const Outgoing& out, std::vector<Call>& calls,
+                          std::vector<SentCall>& sent, std::set<SentKey>& serials) {
+    for (std::size_t i : out.calls) {
+        Message message;
+        if (Message* built = std::get_if<Message>(&calls[i])) {
+            message = std::move(*built);
+        } else {
+            const std::string bytes =
+                std::get<WireCall>(calls[i]).bytes(sent[i].serial, out.via == accessibility_bus());
+            ErrorGuard e;
+            message.reset(
+                dbus_message_demarshal(bytes.data(), static_cast<int>(bytes.size()), &e.error));
         }
-        return;
+        if (message && dbus_connection_send(out.via, message.get(), nullptr))
+            serials.insert({out.via, sent[i].serial});
+        else
+            sent[i].serial = 0;
     }
-    const auto deadline = sent[out.ends.front().first].deadline;
-    const Written written = write_all(out.via, out.bytes, deadline);
-    for (const auto& [i, end] : out.ends) {
-        (void)end;
-        if (written == Written::all) {
-            sent_ok(i);
+}
+
+// Sends a connection's calls: written on its socket as one buffer, or through libdbus while
+// the connection is still authenticating (libdbus finishes that on its own) or has messages of
+// its own still to send, which must not be cut into. A write cut short in a message leaves the
+// connection unusable, so it is closed: its application's calls then go through the bus.
+void send_outgoing(const Outgoing& out, std::vector<Call>& calls, std::vector<SentCall>& sent,
+                   std::set<SentKey>& serials) {
+    int fd = -1;
+    if (!dbus_connection_get_is_authenticated(out.via) ||
+        dbus_connection_has_messages_to_send(out.via) ||
+        !dbus_connection_get_socket(out.via, &fd) || fd < 0)
+        return send_through_libdbus(out, calls, sent, serials);
+    const Written written = write_all(fd, out.bytes, sent[out.calls.front()].deadline);
+    const bool whole = written.bytes == out.bytes.size();
+    for (std::size_t i : out.calls) {
+        if (whole) {
+            serials.insert({out.via, sent[i].serial});
         } else {
             sent[i].serial = 0;
-            sent[i].unsent_in_time = written == Written::timed_out;
+            sent[i].unsent_in_time = written.timed_out;
         }
     }
-    if (written != Written::all) dbus_connection_close(out.via);
+    if (!whole && (written.bytes > 0 || !written.timed_out)) dbus_connection_close(out.via);
 }
 
 // Routes, numbers and sends the calls that are not for hung applications, grouped by the
@@ -663,7 +669,7 @@ std::set<SentKey> send_calls(std::vector<Call>& calls, std::vector<SentCall>& se
                                 [&](const Outgoing& o) { return o.via == sent[i].via; });
         if (out == outgoing.end()) out = outgoing.insert(outgoing.end(), {sent[i].via, {}, {}});
         out->bytes += bytes;
-        out->ends.emplace_back(i, out->bytes.size());
+        out->calls.push_back(i);
     }
     std::set<SentKey> serials;
     for (Outgoing& out : outgoing) send_outgoing(out, calls, sent, serials);

@@ -726,7 +726,10 @@ unsigned parts_for_attribute(std::string_view name) {
 }
 
 AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name) {
-    const AxRole role = facts.ax_role();
+    return attribute_of(facts, facts.ax_role(), name);
+}
+
+AxResult<Cf> attribute_of(const ObjectFacts& facts, const AxRole& role, std::string_view name) {
     if (name == "AXChildren") return children_of(facts, role);
     if (name == "AXPosition" || name == "AXSize") {
         if (!facts.extents) return std::unexpected(ffi::kAxErrorNoValue);

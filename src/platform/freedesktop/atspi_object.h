@@ -104,6 +104,9 @@ unsigned parts_for_attribute(std::string_view attribute);
 // The AX attribute `name` of a read object; `kAxErrorNoValue` when it has none and
 // `kAxErrorAttributeUnsupported` when it is not one this desktop knows.
 AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name);
+// The same, for an object whose role is already known (`facts.ax_role()`): several attributes
+// of one object then work the role out once.
+AxResult<Cf> attribute_of(const ObjectFacts& facts, const AxRole& role, std::string_view name);
 
 // An element for an object of the application `pid`.
 Cf make_element(pid_t pid, const ObjectRef& object);
