@@ -376,4 +376,31 @@ TEST(AtspiCache, GivesTheDescendantsAWalkReadsBelowTheObjectsItShows) {
     EXPECT_EQ(paths({a, {":1.7", "/b"}}, 2), (std::set<std::string>{"/a", "/b"}));
 }
 
+TEST(AtspiCache, GivesAnOnlyChildButNoChildrenWhoseOrderItCannotTell) {
+    auto item = [](const char* path, const char* parent, std::int32_t index,
+                   std::int32_t children) {
+        return Item{":1.7", path, parent, index, children, {}, "", 1, "", {}};
+    };
+    Message reply = reply_of({
+        item("/frame", kRootPath, 0, 1),
+        item("/frame/box", "/frame", 0, 2),
+        item("/frame/box/a", "/frame/box", 1, 0),
+        item("/frame/box/b", "/frame/box", 0, 0),
+        item("/counts_one", kRootPath, 1, 1),  // but two name it their parent
+        item("/counts_one/x", "/counts_one", 0, 0),
+        item("/counts_one/y", "/counts_one", 0, 0),
+        item("/lone", kRootPath, 2, 1),  // its child is not in the cache
+        item("/misplaced", kRootPath, 3, 1),
+        item("/misplaced/z", "/misplaced", 1, 0),
+        item("/table", kRootPath, 4, -1),
+        item("/table/cell", "/table", 0, 0),
+    });
+    std::optional<CacheSnapshot> snapshot = CacheSnapshot::from_reply(reply.get(), ":1.7");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->only_child("/frame"), (ObjectRef{":1.7", "/frame/box"}));
+    for (const char* parent : {"/frame/box", "/counts_one", "/lone", "/misplaced", "/table",
+                               "/frame/box/a", "/not_cached"})
+        EXPECT_EQ(snapshot->only_child(parent), std::nullopt) << parent;
+}
+
 }  // namespace

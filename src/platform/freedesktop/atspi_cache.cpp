@@ -96,6 +96,7 @@ std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const
             if (item.bus != bus) continue;
             out.objects_.insert_or_assign(std::string(item.path), std::move(item.object));
         }
+        out.index_children();
         return out;
     }
     DBusMessageIter it;
@@ -105,6 +106,7 @@ std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const
         if (object.bus != bus) return;
         out.objects_.insert_or_assign(std::move(object.path), std::move(cached));
     });
+    out.index_children();
     return out;
 }
 
@@ -124,17 +126,29 @@ bool walked_below(const CachedObject& object) {
 
 }  // namespace
 
+void CacheSnapshot::index_children() {
+    for (const auto& [path, object] : objects_)
+        if (object.parent.bus == bus_) children_[object.parent.path].push_back(path);
+}
+
+std::optional<ObjectRef> CacheSnapshot::only_child(const std::string& path) const {
+    const CachedObject* parent = find(path);
+    if (!parent || parent->child_count != 1) return std::nullopt;
+    auto listed = children_.find(path);
+    if (listed == children_.end() || listed->second.size() != 1) return std::nullopt;
+    const std::string child_path(listed->second.front());
+    if (find(child_path)->index != 0) return std::nullopt;
+    return ObjectRef{bus_, child_path};
+}
+
 std::vector<ObjectRef> CacheSnapshot::with_shown_descendants(const std::vector<ObjectRef>& objects,
                                                              std::size_t most) const {
-    std::unordered_map<std::string_view, std::vector<std::string_view>> children;
-    for (const auto& [path, object] : objects_)
-        if (object.parent.bus == bus_) children[object.parent.path].push_back(path);
     std::vector<ObjectRef> out(objects.begin(), objects.begin() + std::min(most, objects.size()));
     for (std::size_t i = 0; i < out.size() && out.size() < most; ++i) {
         const CachedObject* object = out[i].bus == bus_ ? find(out[i].path) : nullptr;
         if (!object || !walked_below(*object)) continue;
-        auto below = children.find(out[i].path);
-        if (below == children.end()) continue;
+        auto below = children_.find(out[i].path);
+        if (below == children_.end()) continue;
         for (std::string_view path : below->second) {
             if (out.size() >= most) break;
             out.push_back({bus_, std::string(path)});

@@ -603,8 +603,8 @@ bool may_have_children(const ObjectFacts& facts) {
 }
 
 // The children of the objects read, in one batch after the first (whose properties give the
-// child counts), and the kinds of those children the cache lacks in one more when any is not
-// yet known.
+// child counts), but for an only child the application's cache gives; and the kinds of those
+// children the cache lacks in one more when any is not yet known.
 void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
                    int timeout_ms) {
     std::vector<ObjectFacts*> parents;
@@ -614,6 +614,12 @@ void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot
     };
     for (AxResult<ObjectFacts>& facts : read) {
         if (!facts || !may_have_children(*facts)) continue;
+        if (snapshot && facts->object.bus == snapshot->bus()) {
+            if (std::optional<ObjectRef> only = snapshot->only_child(facts->object.path)) {
+                facts->children = {std::move(*only)};
+                continue;
+            }
+        }
         parents.push_back(&*facts);
         calls.push_back(wire_call(facts->object, kAccessibleInterface, "GetChildren"));
     }
