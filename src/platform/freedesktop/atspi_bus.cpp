@@ -560,12 +560,7 @@ std::string bytes_of(Call& call, dbus_uint32_t serial, bool on_bus) {
     if (const WireCall* wire = std::get_if<WireCall>(&call)) return wire->bytes(serial, on_bus);
     DBusMessage* message = std::get<Message>(call).get();
     dbus_message_set_serial(message, serial);
-    char* data = nullptr;
-    int length = 0;
-    if (!dbus_message_marshal(message, &data, &length) || !data) return {};
-    std::string out(data, static_cast<std::size_t>(length));
-    dbus_free(data);
-    return out;
+    return marshalled(message);
 }
 
 // The calls of a batch for one connection, their bytes in one buffer.
@@ -758,6 +753,15 @@ void append_property_double(DBusMessage* message, const char* interface, const c
     dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "d", &variant);
     dbus_message_iter_append_basic(&variant, DBUS_TYPE_DOUBLE, &value);
     dbus_message_iter_close_container(&it, &variant);
+}
+
+std::string marshalled(DBusMessage* message) {
+    char* data = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(message, &data, &length) || !data) return {};
+    std::string out(data, static_cast<std::size_t>(length));
+    dbus_free(data);
+    return out;
 }
 
 std::optional<std::string> read_string(DBusMessage* reply) {

@@ -96,6 +96,9 @@ void append_i32(DBusMessage* message, std::int32_t value);
 void append_property_double(DBusMessage* message, const char* interface, const char* name,
                             double value);
 
+// The message's bytes as D-Bus sends them; empty when they cannot be had.
+std::string marshalled(DBusMessage* message);
+
 // --- reading replies (each reads the reply's first argument; absent on a shape mismatch) ---
 
 std::optional<std::string> read_string(DBusMessage* reply);

@@ -71,20 +71,6 @@ std::pair<ObjectRef, CachedObject> take_item(DBusMessageIter& it) {
 
 }  // namespace
 
-namespace {
-
-// The reply's marshalled bytes; empty when they cannot be had.
-std::string marshalled(DBusMessage* reply) {
-    char* data = nullptr;
-    int length = 0;
-    if (!dbus_message_marshal(reply, &data, &length) || !data) return {};
-    std::string out(data, static_cast<std::size_t>(length));
-    dbus_free(data);
-    return out;
-}
-
-}  // namespace
-
 std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const std::string& bus) {
     if (!reply || !dbus_message_has_signature(reply, kItemsSignature)) return std::nullopt;
     CacheSnapshot out;
