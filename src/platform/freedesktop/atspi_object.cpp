@@ -431,13 +431,19 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     }
 }
 
-// The selected child's name of the selection of `holder`.
-std::optional<std::string> selected_name(const ObjectRef& holder, int timeout_ms) {
+// The selected child's name of the selection of `holder`: from the application's cache when it
+// holds the child.
+std::optional<std::string> selected_name(const ObjectRef& holder, const CacheSnapshot* snapshot,
+                                         int timeout_ms) {
     Reply chosen =
         call_one(wire_call(holder, kSelectionInterface, "GetSelectedChild").i32(0), timeout_ms);
     if (!chosen) return std::nullopt;
     std::optional<ObjectRef> option = read_object(chosen->get());
     if (!option || option->path == kNullPath || option->bus.empty()) return std::nullopt;
+    if (snapshot && option->bus == snapshot->bus()) {
+        if (const CachedObject* cached = snapshot->find(option->path))
+            return cached->name.empty() ? std::nullopt : std::optional<std::string>(cached->name);
+    }
     Reply name = call_one(get_property(*option, kAccessibleInterface, "Name"), timeout_ms);
     if (!name) return std::nullopt;
     std::optional<std::string> text = read_string(name->get());
@@ -447,9 +453,10 @@ std::optional<std::string> selected_name(const ObjectRef& holder, int timeout_ms
 
 // The option a popup button shows: the selected child of its own selection (GTK), else of
 // its popup list's (the list of a web page's <select>).
-std::optional<std::string> chosen_option(const ObjectFacts& facts, int timeout_ms) {
+std::optional<std::string> chosen_option(const ObjectFacts& facts, const CacheSnapshot* snapshot,
+                                         int timeout_ms) {
     if (facts.has_interface(kSelectionInterface)) {
-        if (auto name = selected_name(facts.object, timeout_ms)) return name;
+        if (auto name = selected_name(facts.object, snapshot, timeout_ms)) return name;
     }
     std::vector<ObjectRef> children = facts.children;
     if (children.empty()) {
@@ -458,7 +465,7 @@ std::optional<std::string> chosen_option(const ObjectFacts& facts, int timeout_m
         if (listed) children = read_objects(listed->get());
     }
     if (children.empty()) return std::nullopt;
-    return selected_name(children.front(), timeout_ms);
+    return selected_name(children.front(), snapshot, timeout_ms);
 }
 
 bool is_menu_item(const ObjectFacts& facts) {
@@ -637,10 +644,11 @@ void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot
 
 // The options the popup buttons among the objects read show; after their children, which
 // a popup list is found among.
-void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
+void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
+                         int timeout_ms) {
     for (AxResult<ObjectFacts>& facts : read) {
         if (facts && facts->role_name == "combo box" && !facts->states.has(AtspiState::editable))
-            facts->chosen_option = chosen_option(*facts, timeout_ms);
+            facts->chosen_option = chosen_option(*facts, snapshot, timeout_ms);
     }
 }
 
@@ -705,7 +713,7 @@ std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& ob
     for (const QueuedRead& read : queued)
         out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
     if (parts & kPartChildren) read_children(out, snapshot.get(), timeout_ms);
-    if (parts & kPartChosenOption) read_chosen_options(out, timeout_ms);
+    if (parts & kPartChosenOption) read_chosen_options(out, snapshot.get(), timeout_ms);
     return out;
 }
 
