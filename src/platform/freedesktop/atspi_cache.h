@@ -71,7 +71,7 @@ class CacheSnapshot {
 
     std::string bus_;
     std::unordered_map<std::string, CachedObject> objects_;
-    // The paths of the objects that name each object as their parent (views of the keys above).
+    // The paths of the objects that name each object as their parent (views into the objects).
     std::unordered_map<std::string_view, std::vector<std::string_view>> children_;
 };
 
