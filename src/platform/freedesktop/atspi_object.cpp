@@ -431,41 +431,81 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     }
 }
 
-// The selected child's name of the selection of `holder`: from the application's cache when it
-// holds the child.
-std::optional<std::string> selected_name(const ObjectRef& holder, const CacheSnapshot* snapshot,
-                                         int timeout_ms) {
-    Reply chosen =
-        call_one(wire_call(holder, kSelectionInterface, "GetSelectedChild").i32(0), timeout_ms);
-    if (!chosen) return std::nullopt;
-    std::optional<ObjectRef> option = read_object(chosen->get());
-    if (!option || option->path == kNullPath || option->bus.empty()) return std::nullopt;
-    if (snapshot && option->bus == snapshot->bus()) {
-        if (const CachedObject* cached = snapshot->find(option->path))
-            return cached->name.empty() ? std::nullopt : std::optional<std::string>(cached->name);
+// The selected child of each holder's selection, in one batch; none where it has none.
+std::vector<std::optional<ObjectRef>> selected_children(const std::vector<ObjectRef>& holders,
+                                                        int timeout_ms) {
+    std::vector<Call> calls;
+    for (const ObjectRef& holder : holders)
+        calls.push_back(wire_call(holder, kSelectionInterface, "GetSelectedChild").i32(0));
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    std::vector<std::optional<ObjectRef>> out(holders.size());
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (!replies[i]) continue;
+        std::optional<ObjectRef> child = read_object(replies[i]->get());
+        if (child && child->path != kNullPath && !child->bus.empty()) out[i] = std::move(child);
     }
-    Reply name = call_one(get_property(*option, kAccessibleInterface, "Name"), timeout_ms);
-    if (!name) return std::nullopt;
-    std::optional<std::string> text = read_string(name->get());
-    if (!text || text->empty()) return std::nullopt;
-    return text;
+    return out;
 }
 
-// The option a popup button shows: the selected child of its own selection (GTK), else of
-// its popup list's (the list of a web page's <select>).
-std::optional<std::string> chosen_option(const ObjectFacts& facts, const CacheSnapshot* snapshot,
-                                         int timeout_ms) {
-    if (facts.has_interface(kSelectionInterface)) {
-        if (auto name = selected_name(facts.object, snapshot, timeout_ms)) return name;
+// The names of the options: from the application's cache where it holds them, else asked for
+// in one batch; none where an option has none.
+std::vector<std::optional<std::string>> option_names(
+    const std::vector<std::optional<ObjectRef>>& options, const CacheSnapshot* snapshot,
+    int timeout_ms) {
+    std::vector<std::optional<std::string>> out(options.size());
+    std::vector<Call> calls;
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (!options[i]) continue;
+        const ObjectRef& option = *options[i];
+        const CachedObject* cached =
+            snapshot && option.bus == snapshot->bus() ? snapshot->find(option.path) : nullptr;
+        if (cached) {
+            out[i] = cached->name;
+            continue;
+        }
+        calls.push_back(get_property(option, kAccessibleInterface, "Name"));
+        asked.push_back(i);
     }
-    std::vector<ObjectRef> children = facts.children;
-    if (children.empty()) {
-        Reply listed =
-            call_one(wire_call(facts.object, kAccessibleInterface, "GetChildren"), timeout_ms);
-        if (listed) children = read_objects(listed->get());
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        if (replies[k]) out[asked[k]] = read_string(replies[k]->get());
+    for (std::optional<std::string>& name : out)
+        if (name && name->empty()) name.reset();
+    return out;
+}
+
+// The first child of each object, where it has one: its own children's first when they were
+// read, else asked for in one batch.
+std::vector<std::optional<ObjectRef>> first_children(const std::vector<ObjectFacts*>& objects,
+                                                     int timeout_ms) {
+    std::vector<std::optional<ObjectRef>> out(objects.size());
+    std::vector<Call> calls;
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i]->children.empty()) {
+            out[i] = objects[i]->children.front();
+            continue;
+        }
+        calls.push_back(wire_call(objects[i]->object, kAccessibleInterface, "GetChildren"));
+        asked.push_back(i);
     }
-    if (children.empty()) return std::nullopt;
-    return selected_name(children.front(), snapshot, timeout_ms);
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        if (!replies[k]) continue;
+        std::vector<ObjectRef> listed = read_objects(replies[k]->get());
+        if (!listed.empty()) out[asked[k]] = std::move(listed.front());
+    }
+    return out;
+}
+
+// The names of the options the selections of `holders` have selected, where `holders` are
+// each popup button's own object or (for those lacking it) its popup list.
+std::vector<std::optional<std::string>> chosen_names(const std::vector<ObjectRef>& holders,
+                                                     const CacheSnapshot* snapshot,
+                                                     int timeout_ms) {
+    if (holders.empty()) return {};
+    return option_names(selected_children(holders, timeout_ms), snapshot, timeout_ms);
 }
 
 bool is_menu_item(const ObjectFacts& facts) {
@@ -642,14 +682,38 @@ void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot
     learn_kinds(children, timeout_ms);
 }
 
-// The options the popup buttons among the objects read show; after their children, which
-// a popup list is found among.
+// The options the popup buttons among the objects read show: the selected child of each one's
+// own selection (GTK), else of its popup list's (the list of a web page's <select>), for all
+// of them in a few batches; after their children, which a popup list is found among.
 void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
                          int timeout_ms) {
+    std::vector<ObjectFacts*> buttons;
     for (AxResult<ObjectFacts>& facts : read) {
         if (facts && facts->role_name == "combo box" && !facts->states.has(AtspiState::editable))
-            facts->chosen_option = chosen_option(*facts, snapshot, timeout_ms);
+            buttons.push_back(&*facts);
     }
+    std::vector<ObjectFacts*> own;
+    std::vector<ObjectRef> holders;
+    for (ObjectFacts* button : buttons) {
+        if (!button->has_interface(kSelectionInterface)) continue;
+        own.push_back(button);
+        holders.push_back(button->object);
+    }
+    std::vector<std::optional<std::string>> names = chosen_names(holders, snapshot, timeout_ms);
+    for (std::size_t i = 0; i < own.size(); ++i) own[i]->chosen_option = std::move(names[i]);
+    std::vector<ObjectFacts*> unanswered;
+    for (ObjectFacts* button : buttons)
+        if (!button->chosen_option) unanswered.push_back(button);
+    std::vector<std::optional<ObjectRef>> lists = first_children(unanswered, timeout_ms);
+    std::vector<ObjectFacts*> listed;
+    holders.clear();
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (!lists[i]) continue;
+        listed.push_back(unanswered[i]);
+        holders.push_back(std::move(*lists[i]));
+    }
+    names = chosen_names(holders, snapshot, timeout_ms);
+    for (std::size_t i = 0; i < listed.size(); ++i) listed[i]->chosen_option = std::move(names[i]);
 }
 
 }  // namespace

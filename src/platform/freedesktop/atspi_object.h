@@ -7,9 +7,10 @@
 // shows) only when asked for. A read's calls are sent together, and the children's after them to
 // the objects whose child count is not zero, so one read costs two round trips to the application.
 // The first call's failure is the read's failure (the object gone, the application not answering);
-// a later part that fails is simply missing. The option a popup button shows takes two more round
-// trips, on combo boxes only: the selected child of its selection (its own, else its popup list's)
-// and that child's name. Private to the Linux platforms.
+// a later part that fails is simply missing. The options popup buttons show take a few more
+// batches, for all the combo boxes of a read at once: the selected child of each one's selection
+// (its own, else its popup list's) and that child's name, which the cache gives where it has the
+// child. Private to the Linux platforms.
 #pragma once
 
 #include <sys/types.h>
@@ -47,7 +48,7 @@ enum ObjectPart : unsigned {
     kPartAttributes = 16,
     kPartActions = 32,
     kPartSelection = 64 | 4,  // the selection is measured on the text
-    kPartChosenOption = 128,  // the option a popup button shows (see `chosen_option`)
+    kPartChosenOption = 128,  // the option a popup button shows (its selected child's name)
     kPartKeyBinding = 256,
     kPartIdentifier = 512,  // the accessible id, which an application's cache does not carry
 };
