@@ -3,6 +3,7 @@
 // application's messaging timeout.
 #include "computer/ffi/accessibility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -112,10 +113,40 @@ std::optional<ObjectFacts> take_read_ahead(const BusElement& e, unsigned parts) 
     return out;
 }
 
+// What was read ahead of the application on `bus` may have changed once it is acted on.
+void forget_read_ahead(const std::string& bus) {
+    ReadAhead& r = read_ahead();
+    std::lock_guard lock(r.mutex);
+    const std::string prefix = bus + '\n';
+    std::erase_if(r.facts, [&](const auto& item) { return item.first.first.starts_with(prefix); });
+}
+
+// Whether every object was read ahead with `parts` and not yet taken.
+bool all_read_ahead(const std::vector<ObjectRef>& objects, unsigned parts) {
+    ReadAhead& r = read_ahead();
+    std::lock_guard lock(r.mutex);
+    return std::ranges::all_of(objects, [&](const ObjectRef& object) {
+        return r.facts.contains({key_of(object), parts});
+    });
+}
+
+// The children of a walked element and, where the application's cache tells them, the
+// descendants the walk reads next, but for those read ahead before: the elements of a
+// window then cost a few batches in all, not two for each one with children.
 void read_children_ahead(const BusElement& e, const ObjectFacts& parent, unsigned parts) {
+    constexpr std::size_t kReadAheadMost = 500;
     if (parent.children.empty() || !is_shown(parent)) return;
-    std::vector<AxResult<ObjectFacts>> children =
-        read_objects(parent.children, e.pid, parts, timeout_ms(e));
+    if (all_read_ahead(parent.children, parts)) return;
+    std::vector<ObjectRef> wanted =
+        with_descendants_to_read(parent.children, parts, kReadAheadMost, timeout_ms(e));
+    {
+        ReadAhead& r = read_ahead();
+        std::lock_guard lock(r.mutex);
+        std::erase_if(wanted, [&](const ObjectRef& object) {
+            return r.facts.contains({key_of(object), parts});
+        });
+    }
+    std::vector<AxResult<ObjectFacts>> children = read_objects(wanted, e.pid, parts, timeout_ms(e));
     const auto now = std::chrono::steady_clock::now();
     ReadAhead& r = read_ahead();
     std::lock_guard lock(r.mutex);
@@ -182,8 +213,9 @@ AxResult<Cf> ax_copy_attributes(CfRef element, CfRef names) {
     if (parts & kPartChildren) read_children_ahead(*e, *facts, parts);
     std::vector<Cf> values;
     values.reserve(wanted.size());
+    const AxRole role = facts->ax_role();
     for (const std::string& name : wanted) {
-        AxResult<Cf> value = attribute_of(*facts, name);
+        AxResult<Cf> value = attribute_of(*facts, role, name);
         values.push_back(value ? std::move(*value) : error_placeholder(value.error()));
     }
     return make_cf_array(std::move(values));
@@ -197,6 +229,7 @@ AxCode ax_set_attribute(CfRef element, std::string_view attribute, CfRef value) 
     // A write may change what the application shows. Each capture starts with one (asking for
     // the whole tree), so that no capture reads the snapshot the one before it took.
     drop_cache_snapshot(e->bus);
+    forget_read_ahead(e->bus);
     return set_object_attribute(e->pid, object_of(*e), attribute, value, timeout_ms(*e));
 }
 
@@ -216,6 +249,7 @@ AxCode ax_perform_action(CfRef element, std::string_view action) {
     if (!accessibility_bus()) return kAxErrorApiDisabled;
     if (e->system_wide) return kAxErrorActionUnsupported;
     drop_cache_snapshot(e->bus);
+    forget_read_ahead(e->bus);
     return perform_object_action(e->pid, object_of(*e), action, timeout_ms(*e));
 }
 

@@ -1,7 +1,12 @@
 // The connection to the accessibility bus, batched calls and reply readers.
 #include "platform/freedesktop/atspi_bus.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace platform::linux_desktop {
 
@@ -360,6 +366,7 @@ struct SentCall {
     DBusConnection* via = nullptr;
     dbus_uint32_t serial = 0;
     std::chrono::steady_clock::time_point deadline;
+    bool unsent_in_time = false;  // its bytes could not all be written by the deadline
 };
 
 // The batch's calls and the replies taken off a connection before their turn, by connection
@@ -382,11 +389,21 @@ void take_arrived(DBusConnection* via, const std::set<SentKey>& serials, Arrived
     }
 }
 
+// How long to let replies gather before reading, when `coming` are still to come: an
+// application answers a batch's calls one after the other, and each wake-up to read costs a
+// poll and two reads whether it finds one reply or ten. A few tens of microseconds a reply
+// (about what a toolkit takes to answer one) keeps the wait short of what the batch takes.
+std::chrono::microseconds gathering_time(std::size_t coming) {
+    constexpr std::chrono::microseconds kPerReply{50}, kMost{2000};
+    if (coming < 2) return std::chrono::microseconds(0);
+    return std::min(kMost, kPerReply * static_cast<long>(coming));
+}
+
 // Waits for one reply of a batch until its deadline, counted from its own send, so once one
 // call to an application timed out, its other calls in the batch are given up without
-// waiting.
+// waiting. `coming` replies of the batch (this one among them) have not arrived yet.
 Reply await_reply(const SentCall& call, const std::string& name, const std::set<SentKey>& serials,
-                  Arrived& arrived, std::set<std::string>& timed_out_now) {
+                  std::size_t coming, Arrived& arrived, std::set<std::string>& timed_out_now) {
     const bool give_up = timed_out_now.contains(name);
     for (;;) {
         take_arrived(call.via, serials, arrived);
@@ -400,6 +417,11 @@ Reply await_reply(const SentCall& call, const std::string& name, const std::set<
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             call.deadline - std::chrono::steady_clock::now());
         const bool last_look = give_up || left.count() <= 0;
+        if (!last_look) {
+            const auto gather =
+                gathering_time(coming > arrived.size() ? coming - arrived.size() : 0);
+            if (gather.count() > 0 && gather < left) std::this_thread::sleep_for(gather);
+        }
         dbus_connection_read_write(call.via, last_look ? 0 : static_cast<int>(left.count()));
         if (!last_look) continue;
         take_arrived(call.via, serials, arrived);
@@ -416,8 +438,8 @@ std::mutex& batch_mutex() {
     return *m;
 }
 
-// The application a call is for: its destination, else the name kept with a call built for
-// the application's own connection.
+// Where a call built for an application's own connection, which carries no destination, keeps
+// the application's name.
 dbus_int32_t application_name_slot() {
     static dbus_int32_t slot = [] {
         dbus_int32_t allocated = -1;
@@ -433,24 +455,33 @@ void set_application_name(DBusMessage* call, const std::string& name) {
         std::free(kept);
 }
 
-std::string application_name(DBusMessage* call) {
-    const char* name = dbus_message_get_destination(call);
-    if (!name)
-        name = static_cast<const char*>(dbus_message_get_data(call, application_name_slot()));
-    return name ? name : "";
+// The application a call is for, and whether the call names it as its destination. Asking a
+// message for its destination searches its header, dearer than sending it: the name kept with
+// a call built for the application's own connection answers first.
+struct CallTarget {
+    std::string name;
+    bool has_destination = false;
+};
+
+CallTarget target_of(DBusMessage* call) {
+    if (const auto* kept =
+            static_cast<const char*>(dbus_message_get_data(call, application_name_slot())))
+        return {kept, false};
+    const char* destination = dbus_message_get_destination(call);
+    return {destination ? destination : "", destination != nullptr};
 }
 
 // The connection a call goes on: the application's own when it has one, else the bus. A call
 // built for an application's own connection that has closed since is given its destination
 // back, so that the bus answers it.
-DBusConnection* connection_for(DBusMessage* call, const std::string& name) {
-    DBusConnection* direct = direct_connection(name.c_str());
+DBusConnection* connection_for(DBusMessage* call, const CallTarget& target) {
+    DBusConnection* direct = direct_connection(target.name.c_str());
     if (direct) {
-        if (dbus_message_get_destination(call)) dbus_message_set_destination(call, nullptr);
+        if (target.has_destination) dbus_message_set_destination(call, nullptr);
         return direct;
     }
-    if (!dbus_message_get_destination(call) && !name.empty())
-        dbus_message_set_destination(call, name.c_str());
+    if (!target.has_destination && !target.name.empty())
+        dbus_message_set_destination(call, target.name.c_str());
     return accessibility_bus();
 }
 
@@ -465,6 +496,10 @@ Message method_call(const ObjectRef& object, const char* interface, const char* 
                                               object.path.c_str(), interface, method));
     if (call && direct) set_application_name(call.get(), object.bus);
     return call;
+}
+
+WireCall wire_call(const ObjectRef& object, const char* interface, const char* method) {
+    return WireCall(object.bus, object.path, interface, method);
 }
 
 AxCode code_of_dbus_error(std::string_view name) {
@@ -487,7 +522,158 @@ AxCode code_of_dbus_error(std::string_view name) {
     return ffi::kAxErrorFailure;
 }
 
-std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
+namespace {
+
+// The serials of the calls written here start high above those libdbus gives the messages it
+// sends itself (its pings and blocking calls count up from 1), so that no reply is taken for
+// the wrong call.
+dbus_uint32_t next_serial() {
+    static std::atomic<dbus_uint32_t> serial{0x8000'0000u};
+    dbus_uint32_t out = serial.fetch_add(1);
+    if (out < 0x8000'0000u) {  // wrapped around after two thousand million calls
+        serial = 0x8000'0001u;
+        out = 0x8000'0000u;
+    }
+    return out;
+}
+
+// Where a call goes and for which application; false when it cannot be sent (a message libdbus
+// could not build, a name D-Bus does not allow).
+bool route(Call& call, DBusConnection* bus, std::string& name, DBusConnection*& via) {
+    if (Message* message = std::get_if<Message>(&call)) {
+        if (!*message) return false;
+        CallTarget target = target_of(message->get());
+        via = connection_for(message->get(), target);
+        name = std::move(target.name);
+        return true;
+    }
+    const WireCall& wire = std::get<WireCall>(call);
+    if (!wire.valid()) return false;
+    name = wire.bus();
+    DBusConnection* direct = direct_connection(name.c_str());
+    via = direct ? direct : bus;
+    return true;
+}
+
+// The call's bytes with `serial`: empty when they cannot be had.
+std::string bytes_of(Call& call, dbus_uint32_t serial, bool on_bus) {
+    if (const WireCall* wire = std::get_if<WireCall>(&call)) return wire->bytes(serial, on_bus);
+    DBusMessage* message = std::get<Message>(call).get();
+    dbus_message_set_serial(message, serial);
+    return marshalled(message);
+}
+
+// The calls of a batch for one connection, their bytes in one buffer.
+struct Outgoing {
+    DBusConnection* via = nullptr;
+    std::string bytes;
+    std::vector<std::size_t> calls;
+};
+
+struct Written {
+    std::size_t bytes = 0;
+    bool timed_out = false;
+};
+
+// Writes the buffer to the socket `fd` by `deadline`, in one system call when the socket takes
+// it whole.
+Written write_all(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+    Written out;
+    while (out.bytes < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + out.bytes, bytes.size() - out.bytes,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            out.bytes += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return out;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            out.timed_out = true;
+            return out;
+        }
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(left.count()));
+    }
+    return out;
+}
+
+// Sends the calls through libdbus, each with the serial it was given here.
+void send_through_libdbus(const Outgoing& out, std::vector<Call>& calls,
+                          std::vector<SentCall>& sent, std::set<SentKey>& serials) {
+    for (std::size_t i : out.calls) {
+        Message message;
+        if (Message* built = std::get_if<Message>(&calls[i])) {
+            message = std::move(*built);
+        } else {
+            const std::string bytes =
+                std::get<WireCall>(calls[i]).bytes(sent[i].serial, out.via == accessibility_bus());
+            ErrorGuard e;
+            message.reset(
+                dbus_message_demarshal(bytes.data(), static_cast<int>(bytes.size()), &e.error));
+        }
+        if (message && dbus_connection_send(out.via, message.get(), nullptr))
+            serials.insert({out.via, sent[i].serial});
+        else
+            sent[i].serial = 0;
+    }
+}
+
+// Sends a connection's calls: written on its socket as one buffer, or through libdbus while
+// the connection is still authenticating (libdbus finishes that on its own) or has messages of
+// its own still to send, which must not be cut into. A write cut short in a message leaves the
+// connection unusable, so it is closed: its application's calls then go through the bus.
+void send_outgoing(const Outgoing& out, std::vector<Call>& calls, std::vector<SentCall>& sent,
+                   std::set<SentKey>& serials) {
+    int fd = -1;
+    if (!dbus_connection_get_is_authenticated(out.via) ||
+        dbus_connection_has_messages_to_send(out.via) ||
+        !dbus_connection_get_socket(out.via, &fd) || fd < 0)
+        return send_through_libdbus(out, calls, sent, serials);
+    const Written written = write_all(fd, out.bytes, sent[out.calls.front()].deadline);
+    const bool whole = written.bytes == out.bytes.size();
+    for (std::size_t i : out.calls) {
+        if (whole) {
+            serials.insert({out.via, sent[i].serial});
+        } else {
+            sent[i].serial = 0;
+            sent[i].unsent_in_time = written.timed_out;
+        }
+    }
+    if (!whole && (written.bytes > 0 || !written.timed_out)) dbus_connection_close(out.via);
+}
+
+// Routes, numbers and sends the calls that are not for hung applications, grouped by the
+// connection they go on; the serials sent.
+std::set<SentKey> send_calls(std::vector<Call>& calls, std::vector<SentCall>& sent,
+                             const std::vector<bool>& hung, int timeout_ms) {
+    DBusConnection* bus = accessibility_bus();
+    std::vector<Outgoing> outgoing;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!sent[i].via || hung[i]) continue;
+        sent[i].deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        sent[i].serial = next_serial();
+        std::string bytes = bytes_of(calls[i], sent[i].serial, sent[i].via == bus);
+        if (bytes.empty()) {
+            sent[i].serial = 0;
+            continue;
+        }
+        auto out = std::find_if(outgoing.begin(), outgoing.end(),
+                                [&](const Outgoing& o) { return o.via == sent[i].via; });
+        if (out == outgoing.end()) out = outgoing.insert(outgoing.end(), {sent[i].via, {}, {}});
+        out->bytes += bytes;
+        out->calls.push_back(i);
+    }
+    std::set<SentKey> serials;
+    for (Outgoing& out : outgoing) send_outgoing(out, calls, sent, serials);
+    return serials;
+}
+
+}  // namespace
+
+std::vector<Reply> call_all(std::vector<Call> calls, int timeout_ms) {
     std::lock_guard batch(batch_mutex());
     DBusConnection* bus = accessibility_bus();
     std::vector<std::string> names(calls.size());
@@ -496,46 +682,52 @@ std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
     // Whether each application is hung is settled before anything is sent: looking reads and
     // dispatches what its connection has received.
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!bus || !calls[i]) continue;
-        names[i] = application_name(calls[i].get());
-        sent[i].via = connection_for(calls[i].get(), names[i]);
+        if (!bus || !route(calls[i], bus, names[i], sent[i].via)) continue;
         hung[i] = still_hung(names[i], sent[i].via);
     }
-    std::set<SentKey> serials;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (!sent[i].via || hung[i]) continue;
-        sent[i].deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        if (dbus_connection_send(sent[i].via, calls[i].get(), &sent[i].serial))
-            serials.insert({sent[i].via, sent[i].serial});
-        else
-            sent[i].serial = 0;
-    }
+    const std::set<SentKey> serials = send_calls(calls, sent, hung, timeout_ms);
     std::vector<Reply> replies;
     replies.reserve(calls.size());
     Arrived arrived;
     std::set<std::string> timed_out_now;
+    std::size_t coming = serials.size();
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (hung[i]) {
             ++timeouts_met;
             replies.push_back(std::unexpected(ffi::kAxErrorCannotComplete));
+        } else if (sent[i].unsent_in_time) {
+            replies.push_back(timed_out(names[i], bus));
         } else if (sent[i].serial == 0) {
             replies.push_back(
                 std::unexpected(bus ? ffi::kAxErrorFailure : ffi::kAxErrorApiDisabled));
         } else {
-            replies.push_back(await_reply(sent[i], names[i], serials, arrived, timed_out_now));
+            replies.push_back(
+                await_reply(sent[i], names[i], serials, coming, arrived, timed_out_now));
+            if (serials.contains({sent[i].via, sent[i].serial})) --coming;
         }
     }
     return replies;
+}
+
+std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms) {
+    std::vector<Call> each;
+    each.reserve(calls.size());
+    for (Message& call : calls) each.emplace_back(std::move(call));
+    return call_all(std::move(each), timeout_ms);
 }
 
 std::uint64_t timeouts_on_this_thread() {
     return timeouts_met;
 }
 
-Reply call_one(Message call, int timeout_ms) {
-    std::vector<Message> calls;
+Reply call_one(Call call, int timeout_ms) {
+    std::vector<Call> calls;
     calls.push_back(std::move(call));
     return std::move(call_all(std::move(calls), timeout_ms).front());
+}
+
+Reply call_one(Message call, int timeout_ms) {
+    return call_one(Call(std::move(call)), timeout_ms);
 }
 
 void append_string(DBusMessage* message, const char* text) {
@@ -561,6 +753,15 @@ void append_property_double(DBusMessage* message, const char* interface, const c
     dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "d", &variant);
     dbus_message_iter_append_basic(&variant, DBUS_TYPE_DOUBLE, &value);
     dbus_message_iter_close_container(&it, &variant);
+}
+
+std::string marshalled(DBusMessage* message) {
+    char* data = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(message, &data, &length) || !data) return {};
+    std::string out(data, static_cast<std::size_t>(length));
+    dbus_free(data);
+    return out;
 }
 
 std::optional<std::string> read_string(DBusMessage* reply) {

@@ -20,9 +20,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "computer/ffi/accessibility.h"
+#include "platform/freedesktop/atspi_wire_call.h"
 
 namespace platform::linux_desktop {
 
@@ -65,13 +67,22 @@ bool toolkit_accessibility_enabled(bool enable);
 // A method call to `object`; arguments are appended by the caller.
 Message method_call(const ObjectRef& object, const char* interface, const char* method);
 
-// Sends every call, then waits for each reply, each at most `timeout_ms` from the send. An
-// application that let a call time out is not waited on again until it answers a ping: its
-// calls fail at once with `kAxErrorCannotComplete`.
+// A call of a batch: a message libdbus built, or one written straight as bytes (the cheaper
+// form, for calls whose arguments are numbers and strings).
+using Call = std::variant<Message, WireCall>;
+
+// A call to `object` written as bytes; its arguments follow (`.u32(0)`, ...).
+WireCall wire_call(const ObjectRef& object, const char* interface, const char* method);
+
+// Sends every call, the calls to one connection in one write, then waits for each reply, each
+// at most `timeout_ms` from the send. An application that let a call time out is not waited on
+// again until it answers a ping: its calls fail at once with `kAxErrorCannotComplete`.
+std::vector<Reply> call_all(std::vector<Call> calls, int timeout_ms);
 std::vector<Reply> call_all(std::vector<Message> calls, int timeout_ms);
 // The calls of this thread that timed out or were failed at once for it, so far.
 std::uint64_t timeouts_on_this_thread();
 Reply call_one(Message call, int timeout_ms);
+Reply call_one(Call call, int timeout_ms);
 
 // The accessibility code a D-Bus error name means.
 AxCode code_of_dbus_error(std::string_view name);
@@ -84,6 +95,9 @@ void append_i32(DBusMessage* message, std::int32_t value);
 // A property write: interface name, property name and a variant holding `value`.
 void append_property_double(DBusMessage* message, const char* interface, const char* name,
                             double value);
+
+// The message's bytes as D-Bus sends them; empty when they cannot be had.
+std::string marshalled(DBusMessage* message);
 
 // --- reading replies (each reads the reply's first argument; absent on a shape mismatch) ---
 

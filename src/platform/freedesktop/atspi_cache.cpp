@@ -5,6 +5,9 @@
 #include <set>
 #include <string_view>
 
+#include "platform/freedesktop/atspi_cache_wire.h"
+#include "platform/freedesktop/atspi_roles.h"
+
 namespace platform::linux_desktop {
 
 namespace {
@@ -72,6 +75,16 @@ std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const
     if (!reply || !dbus_message_has_signature(reply, kItemsSignature)) return std::nullopt;
     CacheSnapshot out;
     out.bus_ = bus;
+    const std::string bytes = marshalled(reply);  // what the items' names are views into
+    if (std::optional<std::vector<WireItem>> items = read_wire_items(bytes)) {
+        out.objects_.reserve(items->size());
+        for (WireItem& item : *items) {
+            if (item.bus != bus) continue;
+            out.objects_.insert_or_assign(std::string(item.path), std::move(item.object));
+        }
+        out.index_children();
+        return out;
+    }
     DBusMessageIter it;
     dbus_message_iter_init(reply, &it);
     take_array(it, [&](DBusMessageIter& item) {
@@ -79,12 +92,55 @@ std::optional<CacheSnapshot> CacheSnapshot::from_reply(DBusMessage* reply, const
         if (object.bus != bus) return;
         out.objects_.insert_or_assign(std::move(object.path), std::move(cached));
     });
+    out.index_children();
     return out;
 }
 
 const CachedObject* CacheSnapshot::find(const std::string& path) const {
     auto it = objects_.find(path);
     return it == objects_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// Whether a walk goes on below the object: it shows and counts children (or does not count
+// them).
+bool walked_below(const CachedObject& object) {
+    return object.child_count != 0 && StateSet(object.states).has(AtspiState::showing) &&
+           !StateSet(object.states).has(AtspiState::defunct);
+}
+
+}  // namespace
+
+void CacheSnapshot::index_children() {
+    for (const auto& [path, object] : objects_)
+        if (object.parent.bus == bus_) children_[object.parent.path].push_back(path);
+}
+
+std::optional<ObjectRef> CacheSnapshot::only_child(const std::string& path) const {
+    const CachedObject* parent = find(path);
+    if (!parent || parent->child_count != 1) return std::nullopt;
+    auto listed = children_.find(path);
+    if (listed == children_.end() || listed->second.size() != 1) return std::nullopt;
+    const std::string child_path(listed->second.front());
+    if (find(child_path)->index != 0) return std::nullopt;
+    return ObjectRef{bus_, child_path};
+}
+
+std::vector<ObjectRef> CacheSnapshot::with_shown_descendants(const std::vector<ObjectRef>& objects,
+                                                             std::size_t most) const {
+    std::vector<ObjectRef> out(objects.begin(), objects.begin() + std::min(most, objects.size()));
+    for (std::size_t i = 0; i < out.size() && out.size() < most; ++i) {
+        const CachedObject* object = out[i].bus == bus_ ? find(out[i].path) : nullptr;
+        if (!object || !walked_below(*object)) continue;
+        auto below = children_.find(out[i].path);
+        if (below == children_.end()) continue;
+        for (std::string_view path : below->second) {
+            if (out.size() >= most) break;
+            out.push_back({bus_, std::string(path)});
+        }
+    }
+    return out;
 }
 
 namespace {

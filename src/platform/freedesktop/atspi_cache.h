@@ -4,8 +4,8 @@
 //
 // A walk reads those facts of each object from a snapshot of the cache instead of asking the
 // object itself, which leaves only the children and the other parts (extents, text, ...) to
-// ask per object. The children are still asked for: GTK 3's places among siblings do not
-// always follow the order its objects list their children in. A
+// ask per object. The children are still asked for, but for an only child: GTK 3's places
+// among siblings do not always follow the order its objects list their children in. A
 // snapshot is taken at most once per `kCacheSnapshotLife`, and dropped as soon as the
 // application is acted on (see `drop_cache_snapshot`), so that it never outlives the capture
 // that took it. Objects the cache lacks (those below an object that manages its descendants,
@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,13 +46,33 @@ class CacheSnapshot {
     // carries children in place of the counts).
     static std::optional<CacheSnapshot> from_reply(DBusMessage* reply, const std::string& bus);
 
+    // Moved, never copied: the index of children refers into the objects.
+    CacheSnapshot(CacheSnapshot&&) = default;
+    CacheSnapshot& operator=(CacheSnapshot&&) = default;
+    CacheSnapshot(const CacheSnapshot&) = delete;
+    CacheSnapshot& operator=(const CacheSnapshot&) = delete;
+
     const CachedObject* find(const std::string& path) const;
+    // The one child of the object at `path`, where the cache says it has exactly one and holds
+    // exactly one object that names it as its parent: its children's order is then beyond
+    // doubt. (With more, the places among siblings GTK 3 gives do not always follow the
+    // order of its GetChildren.)
+    std::optional<ObjectRef> only_child(const std::string& path) const;
+    // `objects`, then the descendants the cache holds of those it shows (breadth first, at
+    // most `most` in all): what a walk below `objects` reads, as far as the cache knows it.
+    std::vector<ObjectRef> with_shown_descendants(const std::vector<ObjectRef>& objects,
+                                                  std::size_t most) const;
     const std::string& bus() const { return bus_; }
     std::size_t size() const { return objects_.size(); }
 
   private:
+    CacheSnapshot() = default;
+    void index_children();
+
     std::string bus_;
     std::unordered_map<std::string, CachedObject> objects_;
+    // The paths of the objects that name each object as their parent (views into the objects).
+    std::unordered_map<std::string_view, std::vector<std::string_view>> children_;
 };
 
 // How long a snapshot answers a walk. It is taken again after that, and dropped at once

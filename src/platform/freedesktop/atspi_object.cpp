@@ -20,17 +20,12 @@ namespace ffi = computer::ffi;
 
 namespace {
 
-Message get_all(const ObjectRef& object, const char* interface) {
-    Message call = method_call(object, DBUS_INTERFACE_PROPERTIES, "GetAll");
-    append_string(call.get(), interface);
-    return call;
+WireCall get_all(const ObjectRef& object, const char* interface) {
+    return wire_call(object, DBUS_INTERFACE_PROPERTIES, "GetAll").string(interface);
 }
 
-Message get_property(const ObjectRef& object, const char* interface, const char* name) {
-    Message call = method_call(object, DBUS_INTERFACE_PROPERTIES, "Get");
-    append_string(call.get(), interface);
-    append_string(call.get(), name);
-    return call;
+WireCall get_property(const ObjectRef& object, const char* interface, const char* name) {
+    return wire_call(object, DBUS_INTERFACE_PROPERTIES, "Get").string(interface).string(name);
 }
 
 // The properties read of each object, where its application is asked one by one.
@@ -59,7 +54,7 @@ struct Toolkit {
 Toolkit learn_toolkit(const std::string& bus) {
     constexpr int kToolkitTimeoutMs = 2000;
     constexpr const char* kApplication = "org.a11y.atspi.Application";
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     calls.push_back(get_property({bus, kRootPath}, kApplication, "ToolkitName"));
     calls.push_back(get_property({bus, kRootPath}, kApplication, "Version"));
     std::vector<Reply> replies = call_all(std::move(calls), kToolkitTimeoutMs);
@@ -121,25 +116,19 @@ enum class Slot {
     key_binding
 };
 
-void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& calls,
+void add_parts(const ObjectRef& object, unsigned parts, std::vector<Call>& calls,
                std::vector<Slot>& slots) {
-    auto add = [&](Slot slot, Message call) {
+    auto add = [&](Slot slot, Call call) {
         calls.push_back(std::move(call));
         slots.push_back(slot);
     };
     if (parts & kPartChildren)
-        add(Slot::children, method_call(object, kAccessibleInterface, "GetChildren"));
-    if (parts & kPartExtents) {
-        Message call = method_call(object, kComponentInterface, "GetExtents");
-        append_u32(call.get(), 0);  // screen coordinates
-        add(Slot::extents, std::move(call));
-    }
-    if (parts & kPartText) {
-        Message call = method_call(object, kTextInterface, "GetText");
-        append_i32(call.get(), 0);
-        append_i32(call.get(), -1);  // to the end
-        add(Slot::text, std::move(call));
-    }
+        add(Slot::children, wire_call(object, kAccessibleInterface, "GetChildren"));
+    // In screen coordinates; the text from its start to its end.
+    if (parts & kPartExtents)
+        add(Slot::extents, wire_call(object, kComponentInterface, "GetExtents").u32(0));
+    if (parts & kPartText)
+        add(Slot::text, wire_call(object, kTextInterface, "GetText").i32(0).i32(-1));
     if ((parts & kPartValue) && asks_each_property(object.bus)) {
         for (Slot slot : {Slot::current_value, Slot::minimum_value, Slot::maximum_value})
             add(slot, get_property(object, kValueInterface,
@@ -149,18 +138,13 @@ void add_parts(const ObjectRef& object, unsigned parts, std::vector<Message>& ca
         add(Slot::value, get_all(object, kValueInterface));
     }
     if (parts & kPartAttributes)
-        add(Slot::attributes, method_call(object, kAccessibleInterface, "GetAttributes"));
-    if (parts & kPartActions)
-        add(Slot::actions, method_call(object, kActionInterface, "GetActions"));
+        add(Slot::attributes, wire_call(object, kAccessibleInterface, "GetAttributes"));
+    if (parts & kPartActions) add(Slot::actions, wire_call(object, kActionInterface, "GetActions"));
     if (parts & kPartKeyBinding) {
-        Message call = method_call(object, kActionInterface, "GetKeyBinding");
-        append_i32(call.get(), 0);
-        add(Slot::key_binding, std::move(call));
+        add(Slot::key_binding, wire_call(object, kActionInterface, "GetKeyBinding").i32(0));
     }
     if ((parts & kPartSelection) == kPartSelection) {
-        Message call = method_call(object, kTextInterface, "GetSelection");
-        append_i32(call.get(), 0);
-        add(Slot::selection, std::move(call));
+        add(Slot::selection, wire_call(object, kTextInterface, "GetSelection").i32(0));
         add(Slot::caret, get_property(object, kTextInterface, "CaretOffset"));
     }
 }
@@ -402,7 +386,7 @@ unsigned parts_it_has(unsigned parts, const std::vector<std::string>& interfaces
 void read_interface_parts(ObjectFacts& facts, unsigned parts, int timeout_ms) {
     unsigned rest = parts_it_has(parts, facts.interfaces) & ~kAccessibleParts;
     if (rest == 0) return;
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     std::vector<Slot> slots;
     add_parts(facts.object, rest, calls, slots);
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
@@ -414,11 +398,10 @@ void read_interface_parts(ObjectFacts& facts, unsigned parts, int timeout_ms) {
 // The actions' own names in place of the names shown to the person (which the toolkit
 // translates): "click", not "Click" or "Klicken".
 void use_own_action_names(ObjectFacts& facts, int timeout_ms) {
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     for (std::size_t i = 0; i < facts.actions.size(); ++i) {
-        Message call = method_call(facts.object, kActionInterface, "GetName");
-        append_i32(call.get(), static_cast<std::int32_t>(i));
-        calls.push_back(std::move(call));
+        calls.push_back(
+            wire_call(facts.object, kActionInterface, "GetName").i32(static_cast<std::int32_t>(i)));
     }
     std::vector<Reply> names = call_all(std::move(calls), timeout_ms);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -430,12 +413,12 @@ void use_own_action_names(ObjectFacts& facts, int timeout_ms) {
 // them is one round trip.
 void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     std::vector<const ObjectRef*> unknown;
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     for (const ObjectRef& child : children) {
         if (knows_kind(child)) continue;
         unknown.push_back(&child);
-        calls.push_back(method_call(child, kAccessibleInterface, "GetRole"));
-        calls.push_back(method_call(child, kAccessibleInterface, "GetInterfaces"));
+        calls.push_back(wire_call(child, kAccessibleInterface, "GetRole"));
+        calls.push_back(wire_call(child, kAccessibleInterface, "GetInterfaces"));
     }
     if (calls.empty()) return;
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
@@ -448,35 +431,81 @@ void learn_kinds(const std::vector<ObjectRef>& children, int timeout_ms) {
     }
 }
 
-// The selected child's name of the selection of `holder`.
-std::optional<std::string> selected_name(const ObjectRef& holder, int timeout_ms) {
-    Message call = method_call(holder, kSelectionInterface, "GetSelectedChild");
-    append_i32(call.get(), 0);
-    Reply chosen = call_one(std::move(call), timeout_ms);
-    if (!chosen) return std::nullopt;
-    std::optional<ObjectRef> option = read_object(chosen->get());
-    if (!option || option->path == kNullPath || option->bus.empty()) return std::nullopt;
-    Reply name = call_one(get_property(*option, kAccessibleInterface, "Name"), timeout_ms);
-    if (!name) return std::nullopt;
-    std::optional<std::string> text = read_string(name->get());
-    if (!text || text->empty()) return std::nullopt;
-    return text;
+// The selected child of each holder's selection, in one batch; none where it has none.
+std::vector<std::optional<ObjectRef>> selected_children(const std::vector<ObjectRef>& holders,
+                                                        int timeout_ms) {
+    std::vector<Call> calls;
+    for (const ObjectRef& holder : holders)
+        calls.push_back(wire_call(holder, kSelectionInterface, "GetSelectedChild").i32(0));
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    std::vector<std::optional<ObjectRef>> out(holders.size());
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (!replies[i]) continue;
+        std::optional<ObjectRef> child = read_object(replies[i]->get());
+        if (child && child->path != kNullPath && !child->bus.empty()) out[i] = std::move(child);
+    }
+    return out;
 }
 
-// The option a popup button shows: the selected child of its own selection (GTK), else of
-// its popup list's (the list of a web page's <select>).
-std::optional<std::string> chosen_option(const ObjectFacts& facts, int timeout_ms) {
-    if (facts.has_interface(kSelectionInterface)) {
-        if (auto name = selected_name(facts.object, timeout_ms)) return name;
+// The names of the options: from the application's cache where it holds them, else asked for
+// in one batch; none where an option has none.
+std::vector<std::optional<std::string>> option_names(
+    const std::vector<std::optional<ObjectRef>>& options, const CacheSnapshot* snapshot,
+    int timeout_ms) {
+    std::vector<std::optional<std::string>> out(options.size());
+    std::vector<Call> calls;
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (!options[i]) continue;
+        const ObjectRef& option = *options[i];
+        const CachedObject* cached =
+            snapshot && option.bus == snapshot->bus() ? snapshot->find(option.path) : nullptr;
+        if (cached) {
+            out[i] = cached->name;
+            continue;
+        }
+        calls.push_back(get_property(option, kAccessibleInterface, "Name"));
+        asked.push_back(i);
     }
-    std::vector<ObjectRef> children = facts.children;
-    if (children.empty()) {
-        Reply listed =
-            call_one(method_call(facts.object, kAccessibleInterface, "GetChildren"), timeout_ms);
-        if (listed) children = read_objects(listed->get());
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        if (replies[k]) out[asked[k]] = read_string(replies[k]->get());
+    for (std::optional<std::string>& name : out)
+        if (name && name->empty()) name.reset();
+    return out;
+}
+
+// The first child of each object, where it has one: its own children's first when they were
+// read, else asked for in one batch.
+std::vector<std::optional<ObjectRef>> first_children(const std::vector<ObjectFacts*>& objects,
+                                                     int timeout_ms) {
+    std::vector<std::optional<ObjectRef>> out(objects.size());
+    std::vector<Call> calls;
+    std::vector<std::size_t> asked;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i]->children.empty()) {
+            out[i] = objects[i]->children.front();
+            continue;
+        }
+        calls.push_back(wire_call(objects[i]->object, kAccessibleInterface, "GetChildren"));
+        asked.push_back(i);
     }
-    if (children.empty()) return std::nullopt;
-    return selected_name(children.front(), timeout_ms);
+    std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        if (!replies[k]) continue;
+        std::vector<ObjectRef> listed = read_objects(replies[k]->get());
+        if (!listed.empty()) out[asked[k]] = std::move(listed.front());
+    }
+    return out;
+}
+
+// The names of the options the selections of `holders` have selected, where `holders` are
+// each popup button's own object or (for those lacking it) its popup list.
+std::vector<std::optional<std::string>> chosen_names(const std::vector<ObjectRef>& holders,
+                                                     const CacheSnapshot* snapshot,
+                                                     int timeout_ms) {
+    if (holders.empty()) return {};
+    return option_names(selected_children(holders, timeout_ms), snapshot, timeout_ms);
 }
 
 bool is_menu_item(const ObjectFacts& facts) {
@@ -507,7 +536,7 @@ struct QueuedRead {
 };
 
 QueuedRead queue_read(const ObjectRef& object, unsigned parts, const CacheSnapshot* snapshot,
-                      std::vector<Message>& calls) {
+                      std::vector<Call>& calls) {
     QueuedRead read{object, nullptr, std::nullopt, calls.size(), 0, 1, {}};
     if (object.bus.empty()) return read;
     if (snapshot && snapshot->bus() == object.bus) read.cached = snapshot->find(object.path);
@@ -524,10 +553,10 @@ QueuedRead queue_read(const ObjectRef& object, unsigned parts, const CacheSnapsh
     } else {
         calls.push_back(get_all(object, kAccessibleInterface));
     }
-    calls.push_back(method_call(object, kAccessibleInterface, "GetState"));
+    calls.push_back(wire_call(object, kAccessibleInterface, "GetState"));
     if (!read.kind) {
-        calls.push_back(method_call(object, kAccessibleInterface, "GetRole"));
-        calls.push_back(method_call(object, kAccessibleInterface, "GetInterfaces"));
+        calls.push_back(wire_call(object, kAccessibleInterface, "GetRole"));
+        calls.push_back(wire_call(object, kAccessibleInterface, "GetInterfaces"));
     }
     read.first_part = calls.size() - read.first;
     // Parts of the interfaces an object may lack are asked for only when it has them (the
@@ -621,19 +650,25 @@ bool may_have_children(const ObjectFacts& facts) {
 }
 
 // The children of the objects read, in one batch after the first (whose properties give the
-// child counts), and the kinds of those children the cache lacks in one more when any is not
-// yet known.
+// child counts), but for an only child the application's cache gives; and the kinds of those
+// children the cache lacks in one more when any is not yet known.
 void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
                    int timeout_ms) {
     std::vector<ObjectFacts*> parents;
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     auto in_cache = [&](const ObjectRef& object) {
         return snapshot && object.bus == snapshot->bus() && snapshot->find(object.path);
     };
     for (AxResult<ObjectFacts>& facts : read) {
         if (!facts || !may_have_children(*facts)) continue;
+        if (snapshot && facts->object.bus == snapshot->bus()) {
+            if (std::optional<ObjectRef> only = snapshot->only_child(facts->object.path)) {
+                facts->children = {std::move(*only)};
+                continue;
+            }
+        }
         parents.push_back(&*facts);
-        calls.push_back(method_call(facts->object, kAccessibleInterface, "GetChildren"));
+        calls.push_back(wire_call(facts->object, kAccessibleInterface, "GetChildren"));
     }
     if (calls.empty()) return;
     std::vector<Reply> replies = call_all(std::move(calls), timeout_ms);
@@ -647,13 +682,38 @@ void read_children(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot
     learn_kinds(children, timeout_ms);
 }
 
-// The options the popup buttons among the objects read show; after their children, which
-// a popup list is found among.
-void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, int timeout_ms) {
+// The options the popup buttons among the objects read show: the selected child of each one's
+// own selection (GTK), else of its popup list's (the list of a web page's <select>), for all
+// of them in a few batches; after their children, which a popup list is found among.
+void read_chosen_options(std::vector<AxResult<ObjectFacts>>& read, const CacheSnapshot* snapshot,
+                         int timeout_ms) {
+    std::vector<ObjectFacts*> buttons;
     for (AxResult<ObjectFacts>& facts : read) {
         if (facts && facts->role_name == "combo box" && !facts->states.has(AtspiState::editable))
-            facts->chosen_option = chosen_option(*facts, timeout_ms);
+            buttons.push_back(&*facts);
     }
+    std::vector<ObjectFacts*> own;
+    std::vector<ObjectRef> holders;
+    for (ObjectFacts* button : buttons) {
+        if (!button->has_interface(kSelectionInterface)) continue;
+        own.push_back(button);
+        holders.push_back(button->object);
+    }
+    std::vector<std::optional<std::string>> names = chosen_names(holders, snapshot, timeout_ms);
+    for (std::size_t i = 0; i < own.size(); ++i) own[i]->chosen_option = std::move(names[i]);
+    std::vector<ObjectFacts*> unanswered;
+    for (ObjectFacts* button : buttons)
+        if (!button->chosen_option) unanswered.push_back(button);
+    std::vector<std::optional<ObjectRef>> lists = first_children(unanswered, timeout_ms);
+    std::vector<ObjectFacts*> listed;
+    holders.clear();
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (!lists[i]) continue;
+        listed.push_back(unanswered[i]);
+        holders.push_back(std::move(*lists[i]));
+    }
+    names = chosen_names(holders, snapshot, timeout_ms);
+    for (std::size_t i = 0; i < listed.size(); ++i) listed[i]->chosen_option = std::move(names[i]);
 }
 
 }  // namespace
@@ -706,7 +766,7 @@ std::shared_ptr<const CacheSnapshot> snapshot_for(const std::vector<ObjectRef>& 
 std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
                                                 unsigned parts, int timeout_ms) {
     const std::shared_ptr<const CacheSnapshot> snapshot = snapshot_for(objects, parts, timeout_ms);
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     std::vector<QueuedRead> queued;
     queued.reserve(objects.size());
     for (const ObjectRef& object : objects)
@@ -717,8 +777,15 @@ std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& ob
     for (const QueuedRead& read : queued)
         out.push_back(finish_read(read, pid, parts, replies, timeout_ms));
     if (parts & kPartChildren) read_children(out, snapshot.get(), timeout_ms);
-    if (parts & kPartChosenOption) read_chosen_options(out, timeout_ms);
+    if (parts & kPartChosenOption) read_chosen_options(out, snapshot.get(), timeout_ms);
     return out;
+}
+
+std::vector<ObjectRef> with_descendants_to_read(const std::vector<ObjectRef>& objects,
+                                                unsigned parts, std::size_t most, int timeout_ms) {
+    const std::shared_ptr<const CacheSnapshot> snapshot = snapshot_for(objects, parts, timeout_ms);
+    if (!snapshot) return objects;
+    return snapshot->with_shown_descendants(objects, most);
 }
 
 unsigned parts_for_attribute(std::string_view name) {
@@ -737,7 +804,10 @@ unsigned parts_for_attribute(std::string_view name) {
 }
 
 AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name) {
-    const AxRole role = facts.ax_role();
+    return attribute_of(facts, facts.ax_role(), name);
+}
+
+AxResult<Cf> attribute_of(const ObjectFacts& facts, const AxRole& role, std::string_view name) {
     if (name == "AXChildren") return children_of(facts, role);
     if (name == "AXPosition" || name == "AXSize") {
         if (!facts.extents) return std::unexpected(ffi::kAxErrorNoValue);

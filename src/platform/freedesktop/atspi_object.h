@@ -7,9 +7,10 @@
 // shows) only when asked for. A read's calls are sent together, and the children's after them to
 // the objects whose child count is not zero, so one read costs two round trips to the application.
 // The first call's failure is the read's failure (the object gone, the application not answering);
-// a later part that fails is simply missing. The option a popup button shows takes two more round
-// trips, on combo boxes only: the selected child of its selection (its own, else its popup list's)
-// and that child's name. Private to the Linux platforms.
+// a later part that fails is simply missing. The options popup buttons show take a few more
+// batches, for all the combo boxes of a read at once: the selected child of each one's selection
+// (its own, else its popup list's) and that child's name, which the cache gives where it has the
+// child. Private to the Linux platforms.
 #pragma once
 
 #include <sys/types.h>
@@ -47,7 +48,7 @@ enum ObjectPart : unsigned {
     kPartAttributes = 16,
     kPartActions = 32,
     kPartSelection = 64 | 4,  // the selection is measured on the text
-    kPartChosenOption = 128,  // the option a popup button shows (see `chosen_option`)
+    kPartChosenOption = 128,  // the option a popup button shows (its selected child's name)
     kPartKeyBinding = 256,
     kPartIdentifier = 512,  // the accessible id, which an application's cache does not carry
 };
@@ -84,6 +85,12 @@ AxResult<ObjectFacts> read_object(const ObjectRef& object, pid_t pid, unsigned p
 std::vector<AxResult<ObjectFacts>> read_objects(const std::vector<ObjectRef>& objects, pid_t pid,
                                                 unsigned parts, int timeout_ms);
 
+// `objects`, then as many as `most` of their descendants that a read of `parts` below them
+// will want, where the application's cache tells them (a walk's read of a GTK 3 application):
+// reading them in one batch costs two round trips instead of two for each level.
+std::vector<ObjectRef> with_descendants_to_read(const std::vector<ObjectRef>& objects,
+                                                unsigned parts, std::size_t most, int timeout_ms);
+
 // Whether the toolkit of the application on `bus` gives its elements' positions within their
 // window whatever coordinates are asked for (GTK 4 does, even on X11).
 bool places_elements_in_window(const std::string& bus);
@@ -98,6 +105,9 @@ unsigned parts_for_attribute(std::string_view attribute);
 // The AX attribute `name` of a read object; `kAxErrorNoValue` when it has none and
 // `kAxErrorAttributeUnsupported` when it is not one this desktop knows.
 AxResult<Cf> attribute_of(const ObjectFacts& facts, std::string_view name);
+// The same, for an object whose role is already known (`facts.ax_role()`): several attributes
+// of one object then work the role out once.
+AxResult<Cf> attribute_of(const ObjectFacts& facts, const AxRole& role, std::string_view name);
 
 // An element for an object of the application `pid`.
 Cf make_element(pid_t pid, const ObjectRef& object);

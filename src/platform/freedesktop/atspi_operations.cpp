@@ -23,9 +23,9 @@ struct ShownWindow {
 AxResult<std::vector<ShownWindow>> windows_of(pid_t pid, const ObjectRef& app, int timeout_ms) {
     AxResult<ObjectFacts> facts = read_object(app, pid, kPartChildren, timeout_ms);
     if (!facts) return std::unexpected(facts.error());
-    std::vector<Message> calls;
+    std::vector<Call> calls;
     for (const ObjectRef& child : facts->children)
-        calls.push_back(method_call(child, kAccessibleInterface, "GetState"));
+        calls.push_back(wire_call(child, kAccessibleInterface, "GetState"));
     std::vector<Reply> states = call_all(std::move(calls), timeout_ms);
     std::vector<ShownWindow> out;
     for (std::size_t i = 0; i < states.size(); ++i) {
