@@ -540,14 +540,14 @@ dbus_uint32_t next_serial() {
 // Where a call goes and for which application; false when it cannot be sent (a message libdbus
 // could not build, a name D-Bus does not allow).
 bool route(Call& call, DBusConnection* bus, std::string& name, DBusConnection*& via) {
-    if (Message* message = std::get_if<Message>(&call)) {
+    if (Message* message = call.built()) {
         if (!*message) return false;
         CallTarget target = target_of(message->get());
         via = connection_for(message->get(), target);
         name = std::move(target.name);
         return true;
     }
-    const WireCall& wire = std::get<WireCall>(call);
+    const WireCall& wire = *call.written();
     if (!wire.valid()) return false;
     name = wire.bus();
     DBusConnection* direct = direct_connection(name.c_str());
@@ -557,8 +557,8 @@ bool route(Call& call, DBusConnection* bus, std::string& name, DBusConnection*& 
 
 // The call's bytes with `serial`: empty when they cannot be had.
 std::string bytes_of(Call& call, dbus_uint32_t serial, bool on_bus) {
-    if (const WireCall* wire = std::get_if<WireCall>(&call)) return wire->bytes(serial, on_bus);
-    DBusMessage* message = std::get<Message>(call).get();
+    if (const WireCall* wire = call.written()) return wire->bytes(serial, on_bus);
+    DBusMessage* message = call.built()->get();
     dbus_message_set_serial(message, serial);
     return marshalled(message);
 }
@@ -605,11 +605,11 @@ void send_through_libdbus(const Outgoing& out, std::vector<Call>& calls,
                           std::vector<SentCall>& sent, std::set<SentKey>& serials) {
     for (std::size_t i : out.calls) {
         Message message;
-        if (Message* built = std::get_if<Message>(&calls[i])) {
+        if (Message* built = calls[i].built()) {
             message = std::move(*built);
         } else {
             const std::string bytes =
-                std::get<WireCall>(calls[i]).bytes(sent[i].serial, out.via == accessibility_bus());
+                calls[i].written()->bytes(sent[i].serial, out.via == accessibility_bus());
             ErrorGuard e;
             message.reset(
                 dbus_message_demarshal(bytes.data(), static_cast<int>(bytes.size()), &e.error));

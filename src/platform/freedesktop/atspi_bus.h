@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "computer/ffi/accessibility.h"
@@ -68,8 +67,22 @@ bool toolkit_accessibility_enabled(bool enable);
 Message method_call(const ObjectRef& object, const char* interface, const char* method);
 
 // A call of a batch: a message libdbus built, or one written straight as bytes (the cheaper
-// form, for calls whose arguments are numbers and strings).
-using Call = std::variant<Message, WireCall>;
+// form, for calls whose arguments are numbers and strings). Not a std::variant: g++ 12 warns
+// of a variant holding a unique_ptr read uninitialized, in correct code, as it inlines.
+class Call {
+  public:
+    Call(Message built) : built_(std::move(built)) {}
+    Call(WireCall written) : written_(std::make_unique<WireCall>(std::move(written))) {}
+
+    // The message libdbus built (null when it could not); nullptr for a call written as bytes.
+    Message* built() { return written_ ? nullptr : &built_; }
+    // The call written as bytes; nullptr for one libdbus built.
+    const WireCall* written() const { return written_.get(); }
+
+  private:
+    Message built_;
+    std::unique_ptr<WireCall> written_;
+};
 
 // A call to `object` written as bytes; its arguments follow (`.u32(0)`, ...).
 WireCall wire_call(const ObjectRef& object, const char* interface, const char* method);
