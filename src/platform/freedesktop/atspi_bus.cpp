@@ -307,10 +307,39 @@ bool session_bus_address_known() {
     return address && *address;
 }
 
+namespace {
+
+// The session bus, connected once and kept: whether toolkits are asked to be accessible is
+// looked up at every capture and action, and each new connection costs a handshake with the
+// bus. Connected again once the bus has dropped it; a bus going away never ends the helper.
+// Held with its lock for each use.
+struct KeptSessionBus {
+    std::mutex mutex;
+    DBusConnection* connection = nullptr;
+};
+
+DBusConnection* kept_session_bus(KeptSessionBus& kept) {
+    if (kept.connection && !dbus_connection_get_is_connected(kept.connection)) {
+        dbus_connection_unref(kept.connection);
+        kept.connection = nullptr;
+    }
+    if (!kept.connection) {
+        dbus_threads_init_default();
+        ErrorGuard e;
+        kept.connection = open_session_bus(&e.error);
+        if (kept.connection) dbus_connection_set_exit_on_disconnect(kept.connection, false);
+    }
+    return kept.connection;
+}
+
+}  // namespace
+
 bool toolkit_accessibility_enabled(bool enable) {
-    ErrorGuard e;
-    DBusConnection* session = open_session_bus(&e.error);
+    static KeptSessionBus* kept = new KeptSessionBus;
+    std::lock_guard lock(kept->mutex);
+    DBusConnection* session = kept_session_bus(*kept);
     if (!session) return false;
+    ErrorGuard e;
     const char* iface = "org.a11y.Status";
     const char* property = "IsEnabled";
     if (enable) {
@@ -333,10 +362,7 @@ bool toolkit_accessibility_enabled(bool enable) {
     dbus_message_append_args(get.get(), DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &property,
                              DBUS_TYPE_INVALID);
     Message reply(dbus_connection_send_with_reply_and_block(session, get.get(), 2000, &e.error));
-    bool enabled = reply && read_bool(reply.get()).value_or(false);
-    dbus_connection_close(session);
-    dbus_connection_unref(session);
-    return enabled;
+    return reply && read_bool(reply.get()).value_or(false);
 }
 
 namespace {
