@@ -18,23 +18,28 @@ namespace {
 
 using common::Json;
 
-std::string accessibility_permission(test_support::Program& helper) {
-    helper.write_line(R"({"id":1,"op":"permissions"})");
+// The helper's answer to one request line; a string saying why where none came or it is not
+// JSON.
+Json answer_to(test_support::Program& helper, const char* request) {
+    helper.write_line(request);
     auto line = helper.read_line();
     if (!line) return "no answer: " + helper.err();
     auto answer = common::parse_json(*line);
-    if (!answer || (*answer)["ok"] != true) return "failed: " + *line;
-    return (*answer)["result"]["accessibility"].get<std::string>();
+    if (!answer) return "not JSON: " + *line;
+    return *answer;
+}
+
+std::string accessibility_permission(test_support::Program& helper) {
+    Json answer = answer_to(helper, R"({"id":1,"op":"permissions"})");
+    if (!answer.is_object() || answer["ok"] != true) return "failed: " + answer.dump();
+    return answer["result"]["accessibility"].get<std::string>();
 }
 
 // The error of a request that needs accessibility, in a Linux desktop's words.
 std::string list_apps_error(test_support::Program& helper) {
-    helper.write_line(R"({"id":2,"op":"list_apps"})");
-    auto line = helper.read_line();
-    if (!line) return "no answer: " + helper.err();
-    auto answer = common::parse_json(*line);
-    if (!answer || (*answer)["ok"] != false) return "not refused: " + *line;
-    return (*answer)["error"].get<std::string>();
+    Json answer = answer_to(helper, R"({"id":2,"op":"list_apps"})");
+    if (!answer.is_object() || answer["ok"] != false) return "not refused: " + answer.dump();
+    return answer["error"].get<std::string>();
 }
 
 // The X selection through which libdbus's autolaunch publishes the session bus it starts.
